@@ -1,0 +1,36 @@
+// Everything one run of the program holds: the platform it talks to, the
+// screen state, the open channels, the last failure and the command line.
+// Nothing of it is global, so every test starts from a clean run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "console/screen_state.h"
+#include "frame/basic_types.h"
+#include "platform/services.h"
+#include "textfile/channel_table.h"
+
+namespace kestrune {
+
+struct Runtime {
+  explicit Runtime(platform::Services& services)
+      : console(services.console),
+        files(services.files),
+        process(services.process),
+        commandLine(services.commandLine) {}
+
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  platform::Console& console;   ///< the screen and the keyboard
+  platform::FileSystem& files;
+  platform::Process& process;
+  ScreenState screen;
+  ChannelTable channels;
+  RunError runError = 0;
+  std::string commandLine;
+  std::size_t commandTailStart = 0;  ///< where the target path begins in commandLine
+};
+
+}  // namespace kestrune

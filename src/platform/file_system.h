@@ -1,0 +1,76 @@
+// The file functions the program calls, as one small OS-free interface.
+// Every back end reports failures as the Win32 error code that names the
+// same failure, through a last-error value, so one table maps them all.
+#pragma once
+
+#include <cstdint>
+
+namespace kestrune::platform {
+
+/// An open file; INVALID_FILE_HANDLE when an open failed.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle INVALID_FILE_HANDLE = -1;
+
+inline constexpr std::uint32_t GENERIC_READ = 0x80000000U;
+inline constexpr std::uint32_t GENERIC_WRITE = 0x40000000U;
+inline constexpr std::uint32_t OPEN_EXISTING = 3;
+inline constexpr std::uint32_t OPEN_ALWAYS = 4;
+inline constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+inline constexpr std::uint32_t FILE_TYPE_DISK = 1;
+inline constexpr std::uint32_t FILE_TYPE_CHAR = 2;
+inline constexpr std::uint32_t FILE_TYPE_PIPE = 3;
+inline constexpr std::uint32_t FILE_BEGIN = 0;
+inline constexpr std::uint32_t FILE_END = 2;
+inline constexpr std::uint32_t SEM_FAILCRITICALERRORS = 0x0001;
+inline constexpr std::uint32_t SEM_NOOPENFILEERRORBOX = 0x8000;
+
+/// Win32 error codes the back ends report.
+namespace os_error {
+inline constexpr std::uint32_t SUCCESS = 0;
+inline constexpr std::uint32_t FILE_NOT_FOUND = 2;
+inline constexpr std::uint32_t PATH_NOT_FOUND = 3;
+inline constexpr std::uint32_t TOO_MANY_OPEN_FILES = 4;
+inline constexpr std::uint32_t ACCESS_DENIED = 5;
+inline constexpr std::uint32_t INVALID_HANDLE = 6;
+inline constexpr std::uint32_t NOT_ENOUGH_MEMORY = 8;
+inline constexpr std::uint32_t SHARING_VIOLATION = 32;
+inline constexpr std::uint32_t LOCK_VIOLATION = 33;
+inline constexpr std::uint32_t HANDLE_EOF = 38;
+inline constexpr std::uint32_t HANDLE_DISK_FULL = 39;
+inline constexpr std::uint32_t INVALID_PARAMETER = 87;
+inline constexpr std::uint32_t DISK_FULL = 112;
+inline constexpr std::uint32_t INVALID_NAME = 123;
+inline constexpr std::uint32_t ALREADY_EXISTS = 183;
+inline constexpr std::uint32_t FILENAME_EXCED_RANGE = 206;
+}  // namespace os_error
+
+/// The file API: each call leaves its failure in the last-error value
+/// (0 when it succeeded), which the caller clears before and reads after.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Opens or creates the file named by the zero-terminated `name`.
+  /// `shareMode` 0 opens exclusively. Returns INVALID_FILE_HANDLE on failure.
+  virtual FileHandle createFile(const char* name, std::uint32_t desiredAccess,
+                                std::uint32_t shareMode, bool inheritHandle,
+                                std::uint32_t creationDisposition,
+                                std::uint32_t flagsAndAttributes) = 0;
+  /// FILE_TYPE_DISK for a regular file; another type for anything else.
+  virtual std::uint32_t getFileType(FileHandle file) = 0;
+  /// Moves the file pointer; returns the new offset from the file's start.
+  virtual std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
+                                       std::uint32_t moveMethod) = 0;
+  /// Reads up to `size` bytes; returns how many were read, 0 at the end.
+  virtual std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) = 0;
+  /// Writes `size` bytes; returns how many were written.
+  virtual std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) = 0;
+  virtual bool closeHandle(FileHandle file) = 0;
+
+  /// Sets the error mode and returns the previous one.
+  virtual std::uint32_t setErrorMode(std::uint32_t mode) = 0;
+  virtual void setLastError(std::uint32_t code) = 0;
+  virtual std::uint32_t getLastError() = 0;
+};
+
+}  // namespace kestrune::platform

@@ -1,0 +1,19 @@
+#include "platform/float_control.h"
+
+namespace kestrune::platform {
+
+#if !defined(__x86_64__) && !defined(__i386__)
+#error "Kestrune needs the x87 floating-point unit"
+#endif
+
+void loadFloatControlWord(std::uint16_t controlWord) {
+  asm volatile("fldcw %0" : : "m"(controlWord));
+}
+
+std::uint16_t floatControlWord() {
+  std::uint16_t controlWord = 0;
+  asm volatile("fnstcw %0" : "=m"(controlWord));
+  return controlWord;
+}
+
+}  // namespace kestrune::platform

@@ -1,0 +1,1 @@
+// POSIX only: ending the process.
