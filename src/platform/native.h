@@ -1,0 +1,23 @@
+// The platform of the OS the program runs on.
+#pragma once
+
+#include <memory>
+
+#include "platform/services.h"
+
+namespace kestrune::platform {
+
+/// The console, file system and process of this OS, with the console set up
+/// for a run. Owns what it set up and puts it back when the process ends.
+class NativePlatform {
+ public:
+  virtual ~NativePlatform() = default;
+  virtual Services& services() = 0;
+};
+
+/// Sets up the console for a run and gathers the command line. Where there
+/// is no console to read keys from, says so on standard error and ends the
+/// process with exit code 255.
+std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv);
+
+}  // namespace kestrune::platform
