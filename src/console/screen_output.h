@@ -13,11 +13,17 @@ namespace kestrune {
 
 struct Runtime;
 
-/// Width and height of the whole screen buffer (or of the window), or of the
-/// cursor's column and row; {0, 0} when the screen is no console.
-struct Extent {
-  std::uint16_t first = 0;
-  std::uint16_t second = 0;
+/// Width and height of the screen buffer or of its window, in cells;
+/// {0, 0} when the screen is no console.
+struct ScreenExtent {
+  std::uint16_t width = 0;
+  std::uint16_t height = 0;
+};
+
+/// The cursor's 0-based column and row in the screen buffer.
+struct CursorCell {
+  std::uint16_t column = 0;
+  std::uint16_t row = 0;
 };
 
 /// Sets the colours of later output; a value of 16 or more keeps the current
@@ -45,9 +51,9 @@ void homeCursor(Runtime& rt);
 /// Writes `count` blanks (none when negative) in runs of at most 16.
 void printSpaces(Runtime& rt, std::int32_t count);
 
-Extent bufferSize(Runtime& rt);
-Extent windowSize(Runtime& rt);
-Extent cursorPosition(Runtime& rt);
+ScreenExtent bufferSize(Runtime& rt);
+ScreenExtent windowSize(Runtime& rt);
+CursorCell cursorPosition(Runtime& rt);
 
 void tempHideCursor(Runtime& rt);
 void tempShowCursor(Runtime& rt);
