@@ -1,0 +1,234 @@
+// POSIX only: the file functions over file descriptors.
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace kestrune::platform {
+
+namespace {
+
+inline constexpr std::uint32_t FILE_TYPE_UNKNOWN = 0;
+inline constexpr std::uint32_t FILE_CURRENT = 1;
+inline constexpr std::uint64_t INVALID_FILE_POINTER = std::numeric_limits<std::uint64_t>::max();
+
+// Win32 codes that only this back end reports.
+inline constexpr std::uint32_t ERROR_INVALID_FUNCTION = 1;
+inline constexpr std::uint32_t ERROR_WRITE_PROTECT = 19;
+inline constexpr std::uint32_t ERROR_NEGATIVE_SEEK = 131;
+inline constexpr std::uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
+
+/// The Win32 code of an errno value where the call gives it no meaning of
+/// its own. Anything without a counterpart reports ERROR_INVALID_FUNCTION.
+std::uint32_t win32CodeOf(int error) {
+  switch (error) {
+    case ENOENT:
+      return os_error::FILE_NOT_FOUND;
+    case ENOTDIR:
+      return os_error::PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+      return os_error::ACCESS_DENIED;
+    case EROFS:
+      return ERROR_WRITE_PROTECT;
+    case ETXTBSY:
+    case EWOULDBLOCK:
+      return os_error::SHARING_VIOLATION;
+    case EMFILE:
+    case ENFILE:
+      return os_error::TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+    case EDQUOT:
+      return os_error::DISK_FULL;
+    case ENAMETOOLONG:
+      return os_error::FILENAME_EXCED_RANGE;
+    case ENOMEM:
+      return os_error::NOT_ENOUGH_MEMORY;
+    case EBADF:
+      return os_error::INVALID_HANDLE;
+    case ELOOP:
+      return ERROR_CANT_RESOLVE_FILENAME;
+    default:
+      return ERROR_INVALID_FUNCTION;
+  }
+}
+
+/// The directory that would hold `name`: what comes before its last
+/// slash (trailing slashes ignored), or "." when there is none.
+std::string parentOf(std::string_view name) {
+  while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
+  const auto slash = name.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(name.substr(0, slash));
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+/// A missing name is a missing file when its directory exists, and a
+/// missing path otherwise, as Win32 tells the two apart.
+std::uint32_t missingNameCode(const char* name) {
+  if (name[0] == '\0') return os_error::PATH_NOT_FOUND;
+  return isDirectory(parentOf(name)) ? os_error::FILE_NOT_FOUND : os_error::PATH_NOT_FOUND;
+}
+
+std::uint32_t openErrorCode(const char* name, int error) {
+  return error == ENOENT ? missingNameCode(name) : win32CodeOf(error);
+}
+
+int accessFlags(std::uint32_t desiredAccess) {
+  const bool reads = (desiredAccess & GENERIC_READ) != 0;
+  const bool writes = (desiredAccess & GENERIC_WRITE) != 0;
+  // Writers always append, so bytes that another writer added are never
+  // overwritten.
+  if (writes) return (reads ? O_RDWR : O_WRONLY) | O_APPEND;
+  return O_RDONLY;
+}
+
+int openRetrying(const char* name, int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(name, flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int lockRetrying(int fd) {
+  int result = -1;
+  do {
+    result = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (result != 0 && errno == EINTR);
+  return result;
+}
+
+/// 0 when the freshly opened `fd` may be handed out, else the Win32 code
+/// that refuses it.
+std::uint32_t settleOpened(int fd, bool exclusive) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return win32CodeOf(errno);
+  if (S_ISDIR(status.st_mode)) return os_error::ACCESS_DENIED;
+  if (exclusive && lockRetrying(fd) != 0) return win32CodeOf(errno);
+  // O_NONBLOCK only kept the open of a FIFO without a writer from hanging;
+  // reads and writes block as usual.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return win32CodeOf(errno);
+  return os_error::SUCCESS;
+}
+
+int descriptorOf(FileHandle file) {
+  if (file < 0 || file > std::numeric_limits<int>::max()) return -1;
+  return static_cast<int>(file);
+}
+
+}  // namespace
+
+FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAccess,
+                                       std::uint32_t shareMode, bool inheritHandle,
+                                       std::uint32_t creationDisposition,
+                                       std::uint32_t /*flagsAndAttributes*/) {
+  if (creationDisposition != OPEN_EXISTING && creationDisposition != OPEN_ALWAYS) {
+    lastError_ = os_error::INVALID_PARAMETER;
+    return INVALID_FILE_HANDLE;
+  }
+  int flags = accessFlags(desiredAccess) | O_NOCTTY | O_NONBLOCK;
+  if (creationDisposition == OPEN_ALWAYS) flags |= O_CREAT;
+  if (!inheritHandle) flags |= O_CLOEXEC;
+
+  const int fd = openRetrying(name, flags);
+  if (fd < 0) {
+    lastError_ = openErrorCode(name, errno);
+    return INVALID_FILE_HANDLE;
+  }
+  const std::uint32_t refusal = settleOpened(fd, shareMode == 0);
+  if (refusal != os_error::SUCCESS) {
+    ::close(fd);
+    lastError_ = refusal;
+    return INVALID_FILE_HANDLE;
+  }
+  lastError_ = os_error::SUCCESS;
+  return fd;
+}
+
+std::uint32_t PosixFileSystem::getFileType(FileHandle file) {
+  struct stat status {};
+  if (::fstat(descriptorOf(file), &status) != 0) {
+    lastError_ = win32CodeOf(errno);
+    return FILE_TYPE_UNKNOWN;
+  }
+  if (S_ISREG(status.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(status.st_mode)) return FILE_TYPE_CHAR;
+  return FILE_TYPE_PIPE;
+}
+
+std::uint64_t PosixFileSystem::setFilePointer(FileHandle file, std::int64_t distance,
+                                              std::uint32_t moveMethod) {
+  int whence = SEEK_SET;
+  if (moveMethod == FILE_CURRENT) whence = SEEK_CUR;
+  if (moveMethod == FILE_END) whence = SEEK_END;
+  if (moveMethod != FILE_BEGIN && moveMethod != FILE_CURRENT && moveMethod != FILE_END) {
+    lastError_ = os_error::INVALID_PARAMETER;
+    return INVALID_FILE_POINTER;
+  }
+  const off_t offset = ::lseek(descriptorOf(file), static_cast<off_t>(distance), whence);
+  if (offset >= 0) return static_cast<std::uint64_t>(offset);
+  if (errno == EINVAL) lastError_ = ERROR_NEGATIVE_SEEK;
+  else if (errno == ESPIPE) lastError_ = ERROR_INVALID_FUNCTION;
+  else lastError_ = win32CodeOf(errno);
+  return INVALID_FILE_POINTER;
+}
+
+std::uint32_t PosixFileSystem::readFile(FileHandle file, void* buffer, std::uint32_t size) {
+  ssize_t count = -1;
+  do {
+    count = ::read(descriptorOf(file), buffer, size);
+  } while (count < 0 && errno == EINTR);
+  if (count >= 0) return static_cast<std::uint32_t>(count);
+  lastError_ = win32CodeOf(errno);
+  return 0;
+}
+
+std::uint32_t PosixFileSystem::writeFile(FileHandle file, const void* bytes, std::uint32_t size) {
+  const auto* next = static_cast<const char*>(bytes);
+  std::uint32_t written = 0;
+  while (written < size) {
+    const ssize_t count = ::write(descriptorOf(file), next + written, size - written);
+    if (count > 0) {
+      written += static_cast<std::uint32_t>(count);
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    // A full disk after some bytes landed is a short write, as WriteFile
+    // reports it; before any byte landed it is the disk-full error.
+    if (count == 0 || written > 0) return written;
+    lastError_ = win32CodeOf(errno);
+    return 0;
+  }
+  return written;
+}
+
+bool PosixFileSystem::closeHandle(FileHandle file) {
+  // The descriptor is gone even when close reports EINTR, so it is never
+  // closed a second time.
+  if (::close(descriptorOf(file)) == 0 || errno == EINTR) return true;
+  lastError_ = win32CodeOf(errno);
+  return false;
+}
+
+std::uint32_t PosixFileSystem::setErrorMode(std::uint32_t mode) {
+  const std::uint32_t previous = errorMode_;
+  errorMode_ = mode;
+  return previous;
+}
+
+}  // namespace kestrune::platform

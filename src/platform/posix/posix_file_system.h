@@ -1,0 +1,51 @@
+// POSIX only: the file functions over file descriptors, reporting each
+// failure as the Win32 error code that names the same failure.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/file_system.h"
+
+namespace kestrune::platform {
+
+/// The file system of a POSIX OS. File handles are the file descriptors.
+/// An exclusive open (share mode 0) holds a non-blocking exclusive flock
+/// until it is closed, so a second exclusive opener is refused with
+/// SHARING_VIOLATION. Opens with GENERIC_WRITE append (O_APPEND), so bytes
+/// another writer added are never overwritten.
+class PosixFileSystem final : public FileSystem {
+ public:
+  PosixFileSystem() = default;
+
+  /// Opens `name` (its bytes up to the first zero byte). Returns the file
+  /// descriptor, or INVALID_FILE_HANDLE with the last error set: 2 missing
+  /// file, 3 missing directory, 5 refused or a directory, 32 locked by
+  /// another opener, 4 too many open files, 206 name too long.
+  FileHandle createFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode,
+                        bool inheritHandle, std::uint32_t creationDisposition,
+                        std::uint32_t flagsAndAttributes) override;
+  /// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a character
+  /// device, FILE_TYPE_PIPE for anything else.
+  std::uint32_t getFileType(FileHandle file) override;
+  /// Returns the new offset; 0 with the last error set on failure.
+  std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
+                               std::uint32_t moveMethod) override;
+  /// Returns the bytes read (0 at the end); interrupted reads are retried.
+  std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) override;
+  /// Returns the bytes written; a write that stops short because the disk
+  /// is full returns the count so far, with no error, as a short write.
+  std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
+  /// Closes the descriptor, which also releases its lock.
+  bool closeHandle(FileHandle file) override;
+
+  /// Only remembered: POSIX shows no message boxes.
+  std::uint32_t setErrorMode(std::uint32_t mode) override;
+  void setLastError(std::uint32_t code) override { lastError_ = code; }
+  std::uint32_t getLastError() override { return lastError_; }
+
+ private:
+  std::uint32_t lastError_ = 0;
+  std::uint32_t errorMode_ = 0;
+};
+
+}  // namespace kestrune::platform
