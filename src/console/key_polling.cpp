@@ -1,1 +1,107 @@
-// (being written)
+#include "console/key_polling.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "frame/runtime.h"
+#include "platform/console.h"
+
+namespace kestrune {
+
+namespace {
+
+constexpr std::uint32_t ALT_HELD = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED;
+constexpr std::uint8_t ESC_CHARACTER = 27;
+
+bool isModifier(std::uint8_t scanCode) {
+  return std::ranges::find(MODIFIER_SCAN_CODES, scanCode) != MODIFIER_SCAN_CODES.end();
+}
+
+bool isAltLetter(std::uint8_t scanCode) {
+  return std::ranges::any_of(ALT_LETTER_RANGES, [scanCode](ScanRange range) {
+    return scanCode >= range.first && scanCode <= range.last;
+  });
+}
+
+const CapsLockRow* capsLockRow(std::uint8_t scanCode) {
+  const auto* row = std::ranges::find(CAPS_LOCK_TABLE, scanCode, &CapsLockRow::scanCode);
+  return row == CAPS_LOCK_TABLE.end() ? nullptr : row;
+}
+
+KeyCode oneCharacter(std::uint8_t character, std::uint8_t scanCode) {
+  return {KeyKind::one, character, scanCode};
+}
+
+KeyCode twoCharacters(std::uint8_t scanCode) { return {KeyKind::two, 0, scanCode}; }
+
+// The key a pressed key's event reports, or nothing for a modifier alone.
+std::optional<KeyCode> keyOfPress(const platform::KeyEventRecord& key) {
+  const auto scanCode = static_cast<std::uint8_t>(key.virtualScanCode & 0xFF);
+  const std::uint32_t state = key.controlKeyState;
+  if (key.character != 0) {
+    // Alt with a letter is a command key, whatever character the console made of it.
+    if ((state & ALT_HELD) != 0 && isAltLetter(scanCode)) return twoCharacters(scanCode);
+    return oneCharacter(capsLockFix(key.character, scanCode, state), scanCode);
+  }
+  if (scanCode == ESC_SCAN_CODE) return oneCharacter(capsLockFix(0, scanCode, state), scanCode);
+  if (isModifier(scanCode)) return std::nullopt;
+  return twoCharacters(scanCode);
+}
+
+// The key an input event reports, or nothing for an event that is only skipped.
+std::optional<KeyCode> keyOfEvent(const platform::InputRecord& record) {
+  if (record.eventType != platform::InputEventType::key) return std::nullopt;
+  if (!record.key.keyDown) return std::nullopt;
+  return keyOfPress(record.key);
+}
+
+}  // namespace
+
+std::uint8_t capsLockFix(std::uint8_t character, std::uint8_t scanCode,
+                         std::uint32_t controlKeyState) {
+  if ((controlKeyState & platform::CAPSLOCK_ON) == 0) return character;
+  const CapsLockRow* row = capsLockRow(scanCode);
+  if (row == nullptr) return scanCode == ESC_SCAN_CODE ? ESC_CHARACTER : character;
+  if ((controlKeyState & platform::SHIFT_PRESSED) != 0)
+    return character == row->unshifted ? row->shifted : character;
+  return character == row->shifted ? row->unshifted : character;
+}
+
+KeyCode peekKey(Runtime& rt) {
+  platform::InputRecord record;
+  while (rt.console.peekInput(record)) {
+    if (const std::optional<KeyCode> key = keyOfEvent(record)) return *key;
+    takeEvent(rt);
+  }
+  return {};
+}
+
+void takeEvent(Runtime& rt) { rt.console.readInput(); }
+
+Text pollKey(Runtime& rt) {
+  const KeyCode key = peekKey(rt);
+  switch (key.kind) {
+    case KeyKind::none:
+      return {};
+    case KeyKind::one:
+      takeEvent(rt);
+      return Text(1, static_cast<char>(key.character));
+    case KeyKind::two:
+      takeEvent(rt);
+      return Text{'\0', static_cast<char>(key.scanCode)};
+  }
+  return {};
+}
+
+std::uint8_t waitChar(Runtime& rt) {
+  for (;;) {
+    rt.console.sleep(std::chrono::milliseconds(1));
+    const KeyCode key = peekKey(rt);
+    if (key.kind == KeyKind::none) continue;
+    takeEvent(rt);
+    if (key.kind == KeyKind::one && key.character != 0) return key.character;
+  }
+}
+
+}  // namespace kestrune
