@@ -1,0 +1,33 @@
+// Start-up and shutdown around the picker flow.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/services.h"
+
+namespace kestrune {
+
+struct Runtime;
+
+/// The floating-point control word of every run: all exceptions masked,
+/// 64-bit precision, rounding to nearest with ties to even.
+inline constexpr std::uint16_t NUMERIC_MODE = 0x133F;
+
+/// Settles the cursor shape, finds the command tail, loads NUMERIC_MODE and
+/// runs the picker flow once. Returns the flow's exit code; a fatal failure
+/// ends the process through the platform instead.
+int runProgram(platform::Services& services);
+
+/// The process entry after the platform is set up: runs the program and
+/// ends the process with its exit code.
+[[noreturn]] void startUp(platform::Services& services);
+
+/// Ends the process with `exitCode`.
+[[noreturn]] void shutDown(Runtime& rt, int exitCode);
+
+/// The answer to a console control event: handled (true) for Ctrl+C (0),
+/// Ctrl+Break (1) and close (2), so none of them ends a run; passed on
+/// (false) for every other event.
+bool ctrlHandler(std::uint32_t controlType);
+
+}  // namespace kestrune

@@ -1,0 +1,262 @@
+#include "console/screen_output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/test_platform.h"
+
+namespace kestrune {
+namespace {
+
+using platform::Coord;
+using testing::TestPlatform;
+
+class ScreenOutputTest : public ::testing::Test {
+ protected:
+  explicit ScreenOutputTest(int width = 80, int height = 25) : test_(width, height) {}
+
+  Runtime& rt() { return test_.runtime; }
+  platform::MemoryConsole& console() { return test_.console; }
+  Coord cursor() { return console().cursor(); }
+  void moveTo(int column, int row) { setCursor(rt(), column + 1, row + 1); }
+  std::string row(int y) { return console().trimmedRowText(y); }
+
+  TestPlatform test_;
+};
+
+struct SmallScreenTest : ScreenOutputTest {
+  SmallScreenTest() : ScreenOutputTest(10, 4) {}
+};
+
+TEST_F(ScreenOutputTest, EmptyTextChangesNothingNotEvenThePendingWrap) {
+  moveTo(5, 3);
+  rt().screen.pendingWrap = true;
+  const auto changesBefore = console().changeCount();
+  printText(rt(), "");
+  EXPECT_EQ(console().changeCount(), changesBefore);
+  EXPECT_TRUE(rt().screen.pendingWrap);
+}
+
+TEST_F(ScreenOutputTest, TextPastTheRightEdgeContinuesOnTheNextRow) {
+  moveTo(75, 2);
+  printText(rt(), "Description");
+  EXPECT_EQ(console().rowText(2).substr(75), "Descr");
+  EXPECT_EQ(row(3), "iption");
+  EXPECT_EQ(cursor(), (Coord{6, 3}));
+}
+
+TEST_F(ScreenOutputTest, TextEndingAtTheRightEdgeLeavesAnEmptyRowAfterALineEnd) {
+  moveTo(70, 2);
+  printText(rt(), "0123456789");
+  EXPECT_EQ(cursor(), (Coord{0, 3}));
+  EXPECT_FALSE(rt().screen.pendingWrap);
+  printNewLine(rt());
+  EXPECT_EQ(cursor(), (Coord{0, 4}));
+}
+
+TEST_F(SmallScreenTest, FillingTheBottomRightCellDefersTheScroll) {
+  printText(rt(), "top");
+  moveTo(6, 3);
+  printText(rt(), "end!");
+  EXPECT_EQ(row(0), "top");
+  EXPECT_EQ(row(3), "      end!");
+  EXPECT_EQ(cursor(), (Coord{0, 3}));
+  EXPECT_TRUE(rt().screen.pendingWrap);
+}
+
+TEST_F(SmallScreenTest, TextAfterADeferredWrapScrollsFirst) {
+  printText(rt(), "top");
+  moveTo(6, 3);
+  printText(rt(), "end!");
+  printText(rt(), "next");
+  EXPECT_EQ(row(0), "");
+  EXPECT_EQ(row(2), "      end!");
+  EXPECT_EQ(row(3), "next");
+  EXPECT_EQ(cursor(), (Coord{4, 3}));
+  EXPECT_FALSE(rt().screen.pendingWrap);
+}
+
+TEST_F(SmallScreenTest, LineEndAfterADeferredWrapScrollsTwice) {
+  moveTo(0, 1);
+  printText(rt(), "second");
+  moveTo(6, 3);
+  printText(rt(), "end!");
+  printNewLine(rt());
+  EXPECT_EQ(row(0), "");
+  EXPECT_EQ(row(1), "      end!");
+  EXPECT_EQ(row(2), "");
+  EXPECT_EQ(row(3), "");
+  EXPECT_EQ(cursor(), (Coord{0, 3}));
+  EXPECT_FALSE(rt().screen.pendingWrap);
+}
+
+TEST_F(SmallScreenTest, LineEndOnTheBottomRowScrollsInTheCurrentColours) {
+  printText(rt(), "lost");
+  moveTo(0, 1);
+  printText(rt(), "kept");
+  setColor(rt(), 0, 14, 4);
+  moveTo(3, 3);
+  printNewLine(rt());
+  EXPECT_EQ(row(0), "kept");
+  for (int x = 0; x < 10; ++x) EXPECT_EQ(console().cell(x, 3), (platform::CharCell{' ', 0x4E}));
+  EXPECT_EQ(cursor(), (Coord{0, 3}));
+}
+
+TEST_F(ScreenOutputTest, ControlBytesAreCellsNotControls) {
+  moveTo(10, 5);
+  printText(rt(), "\r\n");
+  EXPECT_EQ(console().cell(10, 5).character, '\r');
+  EXPECT_EQ(console().cell(11, 5).character, '\n');
+  EXPECT_EQ(cursor(), (Coord{12, 5}));
+}
+
+TEST_F(ScreenOutputTest, NextZoneStepsToTheFollowingZoneStart) {
+  struct Case {
+    int from;
+    Coord to;
+  };
+  for (const Case c : {Case{0, {14, 0}}, Case{13, {14, 0}}, Case{14, {28, 0}}, Case{16, {28, 0}},
+                       Case{28, {42, 0}}, Case{70, {4, 1}}}) {
+    moveTo(c.from, 0);
+    nextZone(rt());
+    EXPECT_EQ(cursor(), c.to) << "from column " << c.from;
+  }
+}
+
+TEST_F(ScreenOutputTest, ZonesLineUpTheMenuColumns) {
+  printText(rt(), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+  moveTo(0, 0);
+  nextZone(rt());
+  printText(rt(), " #");
+  nextZone(rt());
+  printText(rt(), "Description");
+  EXPECT_EQ(row(0), "               #            Description");
+}
+
+TEST_F(ScreenOutputTest, RunsLongerThanTheWorkAreaArriveWhole) {
+  TestPlatform wide(600, 3);
+  std::string text(520, 'a');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
+  printText(wide.runtime, text);
+  EXPECT_EQ(wide.console.rowText(0).substr(0, 520), text);
+  EXPECT_EQ(wide.console.cursor(), (Coord{520, 0}));
+}
+
+TEST_F(ScreenOutputTest, OneCellBufferKeepsTheLastCharacter) {
+  TestPlatform tiny(1, 1);
+  printText(tiny.runtime, "abc");
+  EXPECT_EQ(tiny.console.cell(0, 0).character, 'c');
+  EXPECT_TRUE(tiny.runtime.screen.pendingWrap);
+  printNewLine(tiny.runtime);
+  EXPECT_EQ(tiny.console.cell(0, 0).character, ' ');
+  EXPECT_FALSE(tiny.runtime.screen.pendingWrap);
+}
+
+TEST_F(ScreenOutputTest, SetColorSelectsTheAttributeAndKeepsOutOfRangeColours) {
+  setColor(rt(), 0, 15, 1);
+  EXPECT_EQ(console().textAttribute(), 0x1F);
+  setColor(rt(), 0, 16, 3);
+  EXPECT_EQ(console().textAttribute(), 0x3F);
+  setColor(rt(), 0, static_cast<std::uint32_t>(-1), 0);
+  EXPECT_EQ(console().textAttribute(), 0x0F);
+  printText(rt(), "x");
+  EXPECT_EQ(console().cell(0, 0).attributes, 0x0F);
+}
+
+TEST_F(SmallScreenTest, SetColorRecoloursCellsFromTheCursorWithinTheWindow) {
+  printText(rt(), "abcdefghijKL");
+  moveTo(8, 0);
+  setColor(rt(), 3, 0, 2);
+  EXPECT_EQ(console().cell(7, 0).attributes, 0x07);
+  EXPECT_EQ(console().cell(8, 0).attributes, 0x20);
+  EXPECT_EQ(console().cell(9, 0).attributes, 0x20);
+  EXPECT_EQ(console().cell(0, 1).attributes, 0x20);
+  EXPECT_EQ(console().cell(1, 1).attributes, 0x07);
+  EXPECT_EQ(console().cell(0, 1).character, 'K');
+  setColor(rt(), 41, 0, 3);  // more than the window holds: nothing recoloured
+  EXPECT_EQ(console().cell(2, 1).attributes, 0x07);
+}
+
+TEST_F(ScreenOutputTest, ClearScreenBlanksTheWholeBufferNotJustTheWindow) {
+  TestPlatform tall(80, 300);
+  platform::MemoryConsole windowed(80, 300, 25);
+  platform::Services services{windowed, tall.refusingFiles, tall.process, ""};
+  Runtime runtime(services);
+  for (int y = 0; y < 300; y += 7) {
+    setCursor(runtime, 1, y + 1);
+    printText(runtime, "noise");
+  }
+  setColor(runtime, 0, 15, 1);
+  clearScreen(runtime);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 80; ++x)
+      ASSERT_EQ(windowed.cell(x, y), (platform::CharCell{' ', 0x1F})) << x << "," << y;
+  EXPECT_EQ(windowed.cursor(), (Coord{0, 0}));
+  EXPECT_FALSE(runtime.screen.pendingWrap);
+}
+
+TEST_F(ScreenOutputTest, ClearScreenShowsTheCursorShapeAgainAfterwards) {
+  rt().screen.cursorShape = {25, true};
+  clearScreen(rt());
+  EXPECT_EQ(console().cursorShape().size, 25U);
+  EXPECT_TRUE(console().cursorShape().visible);
+  EXPECT_FALSE(rt().screen.cursorRestorePending);
+}
+
+TEST_F(ScreenOutputTest, TemporaryCursorChangesActOnlyAgainstTheStoredShape) {
+  rt().screen.cursorShape = {30, false};
+  tempHideCursor(rt());
+  EXPECT_FALSE(rt().screen.cursorRestorePending);
+  tempShowCursor(rt());
+  EXPECT_TRUE(console().cursorShape().visible);
+  EXPECT_TRUE(rt().screen.cursorRestorePending);
+  restoreCursor(rt());
+  EXPECT_FALSE(console().cursorShape().visible);
+  EXPECT_EQ(console().cursorShape().size, 30U);
+  EXPECT_FALSE(rt().screen.cursorRestorePending);
+}
+
+TEST_F(ScreenOutputTest, SetCursorKeepsEachAxisThatIsOutOfRange) {
+  moveTo(7, 9);
+  setCursor(rt(), 0, 5);
+  EXPECT_EQ(cursor(), (Coord{7, 4}));
+  setCursor(rt(), 3, 26);
+  EXPECT_EQ(cursor(), (Coord{2, 4}));
+  rt().screen.pendingWrap = true;
+  setCursor(rt(), 81, 26);
+  EXPECT_EQ(cursor(), (Coord{2, 4}));
+  EXPECT_FALSE(rt().screen.pendingWrap);
+  setCursor(rt(), -5, 1);
+  EXPECT_EQ(cursor(), (Coord{2, 0}));
+}
+
+TEST_F(ScreenOutputTest, PrintSpacesIgnoresANegativeCount) {
+  moveTo(3, 3);
+  printSpaces(rt(), -4);
+  EXPECT_EQ(cursor(), (Coord{3, 3}));
+  printSpaces(rt(), 37);
+  EXPECT_EQ(cursor(), (Coord{40, 3}));
+}
+
+TEST_F(ScreenOutputTest, GeometryQueriesReportBufferWindowAndCursor) {
+  TestPlatform shaped(120, 40);
+  setCursor(shaped.runtime, 9, 4);
+  EXPECT_EQ(bufferSize(shaped.runtime).width, 120);
+  EXPECT_EQ(bufferSize(shaped.runtime).height, 40);
+  EXPECT_EQ(windowSize(shaped.runtime).height, 40);
+  EXPECT_EQ(cursorPosition(shaped.runtime).column, 8);
+  EXPECT_EQ(cursorPosition(shaped.runtime).row, 3);
+}
+
+TEST_F(ScreenOutputTest, WithoutAConsoleBufferOutputDoesNothing) {
+  console().setScreenInfoFails(true);
+  printText(rt(), "lost");
+  printNewLine(rt());
+  nextZone(rt());
+  console().setScreenInfoFails(false);
+  EXPECT_EQ(row(0), "");
+}
+
+}  // namespace
+}  // namespace kestrune
