@@ -1,5 +1,7 @@
 #include "frame/start_up.h"
 
+#include <cstdlib>
+
 #include "frame/command_tail.h"
 #include "frame/runtime.h"
 #include "picker/picker_flow.h"
@@ -43,7 +45,10 @@ void startUp(platform::Services& services) {
   shutDown(rt, runPickerFlow(rt));
 }
 
-void shutDown(Runtime& rt, int exitCode) { rt.process.exitProcess(exitCode); }
+void shutDown(Runtime& rt, int exitCode) {
+  rt.process.exitProcess(exitCode);
+  std::abort();  // a platform whose exit returned has broken its contract
+}
 
 bool ctrlHandler(std::uint32_t controlType) { return controlType <= 2; }
 
