@@ -1,0 +1,3 @@
+Ada Lovelace
+Analytical Engines Ltd.
+12 Difference Row, London
