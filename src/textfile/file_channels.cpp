@@ -1,1 +1,199 @@
-// (being written)
+#include "textfile/file_channels.h"
+
+#include <array>
+#include <utility>
+
+#include "frame/run_error.h"
+
+namespace kestrune {
+
+namespace {
+
+using platform::FileHandle;
+
+inline constexpr std::size_t MAX_NAME_LENGTH = 255;
+inline constexpr std::uint8_t ACCESS_RIGHTS = 0xC0;
+inline constexpr std::uint8_t ACCESS_SHARE_CODE = 0x07;
+
+inline constexpr RunError BAD_ARGUMENT = 5;
+inline constexpr RunError BAD_CHANNEL_NUMBER = 52;
+inline constexpr RunError NOT_A_DISK_FILE = 54;
+inline constexpr RunError ALREADY_OPEN = 55;
+inline constexpr RunError BAD_FILE_NAME = 64;
+inline constexpr RunError OTHER_OS_FAILURE = 75;
+inline constexpr RunError TABLE_INCONSISTENT = 242;
+
+// RunErrors of the OS error codes 0 to 39 (0 never reaches the table).
+inline constexpr std::array<RunError, 40> LOW_OS_ERRORS = {
+    75,                                       // 0
+    75, 53, 76, 67, 70, 51, 241, 7, 241, 241,  // 1-10
+    51, 51, 51, 7, 68, 75, 74, 53, 70, 68,    // 11-20
+    71, 51, 72, 51, 72, 72, 72, 72, 72, 72,   // 21-30
+    72, 70, 70, 72, 72, 70, 75, 62, 61,       // 31-39
+};
+
+std::uint8_t kindOf(std::uint16_t mode) { return static_cast<std::uint8_t>(mode >> 8); }
+std::uint8_t accessOf(std::uint16_t mode) { return static_cast<std::uint8_t>(mode & 0xFF); }
+
+bool isWildcardName(std::string_view osName) {
+  return osName.find_first_of("*?") != std::string_view::npos;
+}
+
+std::uint32_t desiredAccessOf(std::uint8_t access) {
+  return static_cast<std::uint32_t>(access & ACCESS_RIGHTS) << 24;
+}
+
+std::uint32_t shareModeOf(std::uint8_t access) {
+  const std::uint32_t code = access & ACCESS_SHARE_CODE;
+  return code == 0 ? 0 : code - 1;
+}
+
+std::uint32_t creationDispositionOf(std::uint8_t kind) {
+  return kind == KIND_APPEND ? platform::OPEN_ALWAYS : platform::OPEN_EXISTING;
+}
+
+/// The checks that need no OS call, in the order that decides the code.
+RunError checkOpenRequest(Runtime& rt, std::string_view osName, std::int16_t number,
+                          std::uint8_t kind, std::uint32_t recordLength) {
+  if (osName.empty() || isWildcardName(osName)) return BAD_FILE_NAME;
+  if (number < 0) return BAD_CHANNEL_NUMBER;
+  if (recordLength < 1) return BAD_ARGUMENT;
+  // Only input and append are ever requested; other kinds are not provided.
+  if (kind != KIND_INPUT && kind != KIND_APPEND) return BAD_ARGUMENT;
+  if (findChannel(rt, number) != nullptr) return ALREADY_OPEN;
+  return 0;
+}
+
+FileChannel& enterChannel(Runtime& rt, std::int16_t number, std::uint32_t recordLength) {
+  const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
+  FileChannel& channel = rt.channels.open[number];
+  channel.buffer.assign(recordLength, 0);
+  return channel;
+}
+
+/// Takes channel `number` out of the table; false when it was not there.
+bool removeChannel(Runtime& rt, std::int16_t number) {
+  const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
+  return rt.channels.open.erase(number) == 1;
+}
+
+/// Reads the first block of a disk input channel.
+RunError loadFirstBlock(Runtime& rt, FileChannel& channel) {
+  const auto seek = callOs(rt, [&](platform::FileSystem& files) {
+    return files.setFilePointer(channel.handle, 0, platform::FILE_BEGIN);
+  });
+  if (seek.failed) return seek.code;
+  const auto read = callOs(rt, [&](platform::FileSystem& files) {
+    return files.readFile(channel.handle, channel.buffer.data(), channel.recordLength);
+  });
+  if (read.failed) return read.code;
+  channel.fill = read.value;
+  return 0;
+}
+
+/// Puts an append channel at its file's end.
+RunError moveToEnd(Runtime& rt, FileChannel& channel) {
+  const auto seek = callOs(rt, [&](platform::FileSystem& files) {
+    return files.setFilePointer(channel.handle, 0, platform::FILE_END);
+  });
+  if (seek.failed) return seek.code;
+  if (channel.deviceKind != DEVICE_DISK) return NOT_A_DISK_FILE;
+  channel.position = seek.value;
+  return 0;
+}
+
+/// Opens the OS file for a channel already in the table. On failure the
+/// handle, if any, is left in `channel.handle` for the caller to close.
+RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
+  const auto created = callOs(rt, [&](platform::FileSystem& files) {
+    return files.createFile(osName.c_str(), desiredAccessOf(channel.access),
+                            shareModeOf(channel.access), true,
+                            creationDispositionOf(channel.kind), platform::FILE_ATTRIBUTE_NORMAL);
+  });
+  // Success shows in the handle alone: an open that finds an existing file
+  // to append to still leaves ALREADY_EXISTS as the last error.
+  if (created.value == platform::INVALID_FILE_HANDLE) {
+    return created.failed ? created.code : OTHER_OS_FAILURE;
+  }
+  channel.handle = created.value;
+  channel.deviceKind = DEVICE_DISK;
+  const auto type = callOs(
+      rt, [&](platform::FileSystem& files) { return files.getFileType(channel.handle); });
+  if (type.value != platform::FILE_TYPE_DISK) channel.deviceKind = DEVICE_OTHER;
+
+  if (channel.kind == KIND_APPEND) return moveToEnd(rt, channel);
+  if (channel.deviceKind != DEVICE_DISK) return 0;
+  return loadFirstBlock(rt, channel);
+}
+
+/// Undoes a half-built channel: out of the table, its handle closed.
+RunError discardChannel(Runtime& rt, std::int16_t number, FileHandle handle) {
+  const bool removed = removeChannel(rt, number);
+  if (handle != platform::INVALID_FILE_HANDLE) {
+    callOs(rt, [&](platform::FileSystem& files) { return files.closeHandle(handle); });
+  }
+  return removed ? 0 : TABLE_INCONSISTENT;
+}
+
+RunError openChannelLocked(Runtime& rt, std::string_view name, std::int16_t number,
+                           std::uint16_t mode, std::uint32_t recordLength) {
+  const Text osName(name.substr(0, MAX_NAME_LENGTH));
+  const std::uint8_t kind = kindOf(mode);
+  if (kind == KIND_APPEND) recordLength = 1;
+  if (const RunError refused = checkOpenRequest(rt, osName, number, kind, recordLength)) {
+    return refused;
+  }
+
+  FileChannel& channel = enterChannel(rt, number, recordLength);
+  channel.number = number;
+  channel.kind = kind;
+  channel.access = accessOf(mode);
+  channel.recordLength = recordLength;
+  channel.handle = platform::INVALID_FILE_HANDLE;
+  if (const RunError failed = openOnOs(rt, channel, osName)) {
+    const RunError undone = discardChannel(rt, number, channel.handle);
+    return undone != 0 ? undone : failed;
+  }
+  channel.fileName = osName;
+  return 0;
+}
+
+}  // namespace
+
+RunError mapOsError(std::uint32_t osError) {
+  if (osError < LOW_OS_ERRORS.size()) return LOW_OS_ERRORS[osError];
+  if (osError == platform::os_error::INVALID_PARAMETER) return 5;
+  if (osError == platform::os_error::DISK_FULL) return 61;
+  return OTHER_OS_FAILURE;
+}
+
+FileChannel* findChannel(Runtime& rt, std::int16_t number) {
+  const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
+  const auto found = rt.channels.open.find(number);
+  return found == rt.channels.open.end() ? nullptr : &found->second;
+}
+
+void openChannel(Runtime& rt, std::string_view name, std::int16_t number, std::uint16_t mode,
+                 std::uint32_t recordLength) {
+  RunError failure = 0;
+  {
+    const std::lock_guard<SpinLock> guard(rt.channels.openLock);
+    failure = openChannelLocked(rt, name, number, mode, recordLength);
+  }
+  if (failure != 0) raiseError(rt, failure);
+}
+
+void closeChannel(Runtime& rt, std::int16_t number) {
+  const FileChannel* channel = findChannel(rt, number);
+  if (channel == nullptr) return;
+  const FileHandle handle = channel->handle;
+  if (!removeChannel(rt, number)) {
+    raiseError(rt, TABLE_INCONSISTENT);
+    return;
+  }
+  const auto closed =
+      callOs(rt, [&](platform::FileSystem& files) { return files.closeHandle(handle); });
+  if (closed.failed) raiseError(rt, closed.code);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,77 @@
+// Opening and closing files on numbered channels, and the two rules every
+// file operation shares: how one OS call is made and judged (callOs), and
+// how an OS error code becomes a RunError (mapOsError).
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <type_traits>
+
+#include "frame/runtime.h"
+#include "textfile/channel_table.h"
+
+namespace kestrune {
+
+/// Read an existing file from its start; no sharing.
+inline constexpr std::uint16_t MODE_INPUT = 0x01A1;
+/// Read and write, create the file if missing, write at its end; no sharing.
+inline constexpr std::uint16_t MODE_APPEND = 0x08E1;
+
+/// Opens the file `name` (its first 255 bytes; the OS sees them up to a zero
+/// byte) on channel `number` in `mode` (MODE_INPUT or MODE_APPEND), with a
+/// read buffer of `recordLength` bytes (always 1 for appending). An input
+/// channel holds the file's first block afterwards; an append channel stands
+/// at the file's end. On failure records the RunError, leaves the number not
+/// open and leaves no OS handle behind: 64 empty name or one with '*' or
+/// '?', 52 negative number, 5 record length 0 or an unknown mode, 55 number
+/// already open (that channel untouched), 54 append on a file that is not a
+/// disk file, or the mapped OS failure.
+void openChannel(Runtime& rt, std::string_view name, std::int16_t number, std::uint16_t mode,
+                 std::uint32_t recordLength);
+
+/// Closes channel `number`; a number that is not open is left alone without
+/// a failure. A failing close records its mapped code; the number is free
+/// afterwards either way.
+void closeChannel(Runtime& rt, std::int16_t number);
+
+/// The open channel `number`, or nullptr when it is not open (the callers
+/// decide which code that records; 52 unless they say otherwise). The
+/// channel stays valid until it is closed.
+FileChannel* findChannel(Runtime& rt, std::int16_t number);
+
+/// The RunError of an OS error code: codes 1 to 39 by table, 87 gives 5,
+/// 112 gives 61, everything else 75. Codes 7, 9 and 10 give the fatal 241.
+RunError mapOsError(std::uint32_t osError);
+
+/// What one OS file call gave: its own result, whether the last-error value
+/// after it was nonzero, and then that value and its RunError.
+template <typename Value>
+struct OsResult {
+  Value value;
+  bool failed = false;
+  std::uint32_t osError = 0;
+  RunError code = 0;  ///< mapOsError(osError) when failed, else 0
+};
+
+/// Makes the one OS file call `call(rt.files)` under the OS-call lock, with
+/// critical-error boxes off and the last-error value cleared before and read
+/// after it. A nonzero last-error value means failure whatever the call
+/// returned.
+template <typename Call>
+auto callOs(Runtime& rt, Call&& call)
+    -> OsResult<std::invoke_result_t<Call&, platform::FileSystem&>> {
+  const std::lock_guard<SpinLock> guard(rt.channels.osCallLock);
+  platform::FileSystem& files = rt.files;
+  const std::uint32_t previousMode =
+      files.setErrorMode(platform::SEM_FAILCRITICALERRORS | platform::SEM_NOOPENFILEERRORBOX);
+  files.setLastError(platform::os_error::SUCCESS);
+  OsResult<std::invoke_result_t<Call&, platform::FileSystem&>> result{call(files)};
+  result.osError = files.getLastError();
+  files.setErrorMode(previousMode);
+  result.failed = result.osError != platform::os_error::SUCCESS;
+  if (result.failed) result.code = mapOsError(result.osError);
+  return result;
+}
+
+}  // namespace kestrune

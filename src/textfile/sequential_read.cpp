@@ -1,0 +1,211 @@
+#include "textfile/sequential_read.h"
+
+#include <algorithm>
+
+#include "frame/run_error.h"
+#include "numtext/number_parse.h"
+#include "textfile/file_channels.h"
+
+namespace kestrune {
+
+namespace {
+
+inline constexpr std::uint8_t TAB = 0x09;
+inline constexpr std::uint8_t LF = 0x0A;
+inline constexpr std::uint8_t CR = 0x0D;
+inline constexpr std::uint8_t CTRL_Z = 0x1A;
+inline constexpr std::uint8_t BLANK = 0x20;
+inline constexpr std::uint8_t QUOTE = 0x22;
+inline constexpr std::uint8_t COMMA = 0x2C;
+
+inline constexpr std::size_t MAX_FIELD_LENGTH = 255;
+
+inline constexpr RunError NOT_OPEN = 52;
+inline constexpr RunError NOT_OPEN_FOR_TEST = 53;
+inline constexpr RunError WRONG_KIND = 54;
+inline constexpr RunError NOTHING_LEFT = 62;
+
+std::uint8_t nextByte(const FileChannel& channel) { return channel.buffer[channel.cursor]; }
+
+/// Starts the buffer afresh at the offset of the next unread byte, empty, so
+/// a refill that fails leaves nothing unread and is tried again from there.
+void emptyBuffer(FileChannel& channel) {
+  channel.position += channel.cursor;
+  channel.cursor = 0;
+  channel.fill = 0;
+}
+
+DataState refillFromDisk(Runtime& rt, FileChannel& channel) {
+  emptyBuffer(channel);
+  const auto seek = callOs(rt, [&](platform::FileSystem& files) {
+    return files.setFilePointer(channel.handle, static_cast<std::int64_t>(channel.position),
+                                platform::FILE_BEGIN);
+  });
+  if (seek.failed) return {0, seek.code};
+  channel.position = seek.value;
+  const auto read = callOs(rt, [&](platform::FileSystem& files) {
+    return files.readFile(channel.handle, channel.buffer.data(), channel.recordLength);
+  });
+  if (read.failed) return {0, read.code};
+  channel.fill = std::min(read.value, channel.recordLength);
+  return {channel.fill, 0};
+}
+
+/// A device or a pipe is read one byte at a time, so nothing is taken from
+/// it before it is asked for.
+DataState readOneByte(Runtime& rt, FileChannel& channel) {
+  emptyBuffer(channel);
+  const auto read = callOs(rt, [&](platform::FileSystem& files) {
+    return files.readFile(channel.handle, channel.buffer.data(), 1);
+  });
+  if (read.failed && read.osError == platform::os_error::HANDLE_EOF) return {};
+  if (read.failed) return {0, read.code};
+  channel.fill = std::min<std::uint32_t>(read.value, 1);
+  return {channel.fill, 0};
+}
+
+/// Consumes one LF if it is the next byte.
+RunError skipLineFeed(Runtime& rt, FileChannel& channel) {
+  const DataState state = ensureData(rt, channel);
+  if (state.failure != 0) return state.failure;
+  if (state.unread > 0 && nextByte(channel) == LF) ++channel.cursor;
+  return 0;
+}
+
+bool endsLine(std::uint8_t byte) { return byte == CR || byte == CTRL_Z; }
+
+bool endsField(std::uint8_t byte) { return byte == COMMA || byte == BLANK || byte == CR; }
+
+/// Consumes the blanks in front of a field. Returns NOTHING_LEFT when the
+/// data ends there.
+RunError skipLeadingBlanks(Runtime& rt, FileChannel& channel) {
+  for (;;) {
+    const DataState state = ensureData(rt, channel);
+    if (state.failure != 0) return state.failure;
+    if (state.unread == 0 || nextByte(channel) == CTRL_Z) return NOTHING_LEFT;
+    if (nextByte(channel) != BLANK) return 0;
+    ++channel.cursor;
+  }
+}
+
+/// Collects one numeric field into `field` and consumes what ends it.
+RunError collectField(Runtime& rt, FileChannel& channel, Text& field) {
+  for (;;) {
+    const DataState state = ensureData(rt, channel);
+    if (state.failure != 0) return state.failure;
+    if (state.unread == 0) return 0;
+    const std::uint8_t byte = nextByte(channel);
+    if (byte == CTRL_Z) return 0;
+    if (field.size() == MAX_FIELD_LENGTH || endsField(byte)) return skipFieldEnd(rt, channel);
+    ++channel.cursor;
+    // TAB and LF may sit inside a field without ending it or joining it.
+    if (byte != TAB && byte != LF) field.push_back(static_cast<char>(byte));
+  }
+}
+
+/// Appends the unread bytes up to the next CR or Ctrl-Z to `line`. Returns
+/// the byte that stopped it, or 0 when the buffer ran out first.
+std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line) {
+  const auto begin = channel.buffer.begin() + channel.cursor;
+  const auto end = begin + unread;
+  const auto stop = std::find_if(begin, end, endsLine);
+  line.append(begin, stop);
+  channel.cursor += static_cast<std::uint32_t>(stop - begin);
+  return stop == end ? 0 : *stop;
+}
+
+/// Reads the rest of a line into `line`, its line end consumed.
+RunError collectLine(Runtime& rt, FileChannel& channel, Text& line) {
+  for (;;) {
+    const DataState state = ensureData(rt, channel);
+    if (state.failure != 0) return state.failure;
+    if (state.unread == 0) break;
+    const std::uint8_t stop = takeLineBytes(channel, state.unread, line);
+    if (stop == CR) return skipFieldEnd(rt, channel);
+    if (stop == CTRL_Z) break;
+  }
+  return line.empty() ? NOTHING_LEFT : 0;
+}
+
+/// The open input channel `number`, or nullptr with its failure recorded.
+FileChannel* findInputChannel(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findChannel(rt, number);
+  if (channel == nullptr) {
+    raiseError(rt, NOT_OPEN);
+    return nullptr;
+  }
+  if (channel->kind != KIND_INPUT) {
+    raiseError(rt, WRONG_KIND);
+    return nullptr;
+  }
+  return channel;
+}
+
+}  // namespace
+
+DataState ensureData(Runtime& rt, FileChannel& channel) {
+  if (channel.cursor < channel.fill) return {channel.fill - channel.cursor, 0};
+  if (channel.deviceKind == DEVICE_DISK) return refillFromDisk(rt, channel);
+  return readOneByte(rt, channel);
+}
+
+RunError skipFieldEnd(Runtime& rt, FileChannel& channel) {
+  DataState state = ensureData(rt, channel);
+  if (state.failure != 0) return state.failure;
+  if (state.unread > 0 && nextByte(channel) == QUOTE) ++channel.cursor;
+  for (;;) {
+    state = ensureData(rt, channel);
+    if (state.failure != 0) return state.failure;
+    if (state.unread == 0) return 0;
+    const std::uint8_t byte = nextByte(channel);
+    if (byte == LF || byte == BLANK || byte == TAB) {
+      ++channel.cursor;
+      continue;
+    }
+    if (byte == COMMA) ++channel.cursor;
+    if (byte != CR) return 0;
+    ++channel.cursor;
+    return skipLineFeed(rt, channel);
+  }
+}
+
+Text readLine(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findInputChannel(rt, number);
+  if (channel == nullptr) return {};
+  Text line;
+  if (const RunError failure = collectLine(rt, *channel, line)) {
+    raiseError(rt, failure);
+    return {};
+  }
+  return line;
+}
+
+Extended readNumber(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findInputChannel(rt, number);
+  if (channel == nullptr) return 0;
+  Text field;
+  RunError failure = skipLeadingBlanks(rt, *channel);
+  if (failure == 0) failure = collectField(rt, *channel, field);
+  if (failure != 0) {
+    raiseError(rt, failure);
+    return 0;
+  }
+  return parseNumber(field);
+}
+
+bool atEndOfFile(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findChannel(rt, number);
+  if (channel == nullptr) {
+    raiseError(rt, NOT_OPEN_FOR_TEST);
+    return true;
+  }
+  if (channel->kind != KIND_INPUT) return false;
+  const DataState state = ensureData(rt, *channel);
+  if (state.failure != 0) {
+    raiseError(rt, state.failure);
+    return true;
+  }
+  return state.unread == 0 || nextByte(*channel) == CTRL_Z;
+}
+
+}  // namespace kestrune

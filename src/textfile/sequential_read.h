@@ -1,0 +1,49 @@
+// Reading an input channel from front to back: whole lines, numeric fields
+// and the end-of-file test. A CR ends a line and takes one LF behind it
+// along; a lone LF is an ordinary byte; a Ctrl-Z byte ends the data for good.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/basic_types.h"
+#include "frame/runtime.h"
+#include "textfile/channel_table.h"
+
+namespace kestrune {
+
+/// What ensureData found: how many unread bytes the buffer holds (0 at the
+/// end of the data), or the RunError of the OS call that failed.
+struct DataState {
+  std::uint32_t unread = 0;
+  RunError failure = 0;
+};
+
+/// Makes the next unread byte of `channel` available, refilling the buffer
+/// from the file when it is used up; consumes nothing. A failed refill
+/// leaves no byte buffered, so the next access reads the same offset again.
+DataState ensureData(Runtime& rt, FileChannel& channel);
+
+/// Consumes what follows a field or a line, starting at the unread byte that
+/// ended it: a leading double quote, then LF, blank and TAB bytes up to and
+/// including a CR (with one LF right behind it) or a comma. Returns the
+/// RunError of a failed read, else 0.
+RunError skipFieldEnd(Runtime& rt, FileChannel& channel);
+
+/// The next line of input channel `number`, without its line end. Records
+/// and returns an empty text on failure: 52 not open, 54 not an input
+/// channel, 62 nothing left, or the mapped OS failure (the part of the line
+/// read so far is dropped).
+Text readLine(Runtime& rt, std::int16_t number);
+
+/// The next numeric field of input channel `number` (ended by a comma, a
+/// blank or a CR; TAB and LF dropped; at most 255 characters) as a number.
+/// Records and returns 0 on failure: 52, 54, 62 or the mapped OS failure.
+Extended readNumber(Runtime& rt, std::int16_t number);
+
+/// True when input channel `number` has no byte left before the end or a
+/// Ctrl-Z; false for a channel open for writing. True, with 53 recorded, for
+/// a number that is not open, and true with the mapped code when the OS
+/// fails. Consumes nothing.
+bool atEndOfFile(Runtime& rt, std::int16_t number);
+
+}  // namespace kestrune

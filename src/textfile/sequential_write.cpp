@@ -1,0 +1,86 @@
+#include "textfile/sequential_write.h"
+
+#include <cassert>
+#include <limits>
+
+#include "frame/run_error.h"
+#include "textfile/file_channels.h"
+
+namespace kestrune {
+
+namespace {
+
+inline constexpr RunError NOT_OPEN = 52;
+inline constexpr RunError WRONG_KIND = 54;
+inline constexpr RunError DEVICE_FULL = 57;
+inline constexpr RunError DISK_FULL = 61;
+
+inline constexpr std::string_view LINE_END = "\r\n";
+
+bool isWritable(std::uint8_t kind) { return kind == KIND_APPEND || kind == KIND_OUTPUT; }
+
+/// The open writable channel `number`, or nullptr with its failure recorded.
+FileChannel* findWritableChannel(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findChannel(rt, number);
+  if (channel == nullptr) {
+    raiseError(rt, NOT_OPEN);
+    return nullptr;
+  }
+  if (!isWritable(channel->kind)) {
+    raiseError(rt, WRONG_KIND);
+    return nullptr;
+  }
+  return channel;
+}
+
+/// Hands `bytes` to the OS in one write. Returns true when all of them
+/// landed; otherwise records why not. Nothing is retried, so no byte is
+/// ever written twice.
+bool writeBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
+  assert(bytes.size() <= std::numeric_limits<std::uint32_t>::max() && "a text fits in 32 bits");
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  const auto written = callOs(rt, [&](platform::FileSystem& files) {
+    return files.writeFile(channel.handle, bytes.data(), size);
+  });
+  if (written.failed) {
+    raiseError(rt, written.code);
+    return false;
+  }
+  if (written.value < size) {
+    raiseError(rt, channel.deviceKind == DEVICE_DISK ? DISK_FULL : DEVICE_FULL);
+    return false;
+  }
+  channel.position += size;
+  return true;
+}
+
+}  // namespace
+
+void writeText(Runtime& rt, std::int16_t number, std::string_view text) {
+  FileChannel* channel = findChannel(rt, number);
+  if (channel == nullptr) {
+    raiseError(rt, NOT_OPEN);
+    return;
+  }
+  if (text.empty()) return;
+  if (!isWritable(channel->kind)) {
+    raiseError(rt, WRONG_KIND);
+    return;
+  }
+  if (writeBytes(rt, *channel, text)) {
+    channel->cursor += static_cast<std::uint32_t>(text.size());
+  }
+}
+
+void writeLineEnd(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findWritableChannel(rt, number);
+  if (channel == nullptr) return;
+  if (writeBytes(rt, *channel, LINE_END)) channel->cursor = 0;
+}
+
+void writeLine(Runtime& rt, std::int16_t number, std::string_view text) {
+  writeText(rt, number, text);
+  writeLineEnd(rt, number);
+}
+
+}  // namespace kestrune

@@ -1,0 +1,25 @@
+// Writing lines to a channel opened for appending. Nothing is buffered: each
+// text and each line end is handed to the OS in one write as it is made, so
+// closing has nothing to flush and an abrupt end loses nothing written.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "frame/runtime.h"
+
+namespace kestrune {
+
+/// Writes the bytes of `text`, unchanged, to channel `number`. An empty
+/// text makes no OS call. Records 52 not open, 54 not open for writing, 61
+/// a short write (the disk is full), or the mapped OS failure.
+void writeText(Runtime& rt, std::int16_t number, std::string_view text);
+
+/// Writes CR LF to channel `number`, failing as writeText does.
+void writeLineEnd(Runtime& rt, std::int16_t number);
+
+/// writeText, then writeLineEnd: the line end is written even when the text
+/// failed, and each half records its own failure.
+void writeLine(Runtime& rt, std::int16_t number, std::string_view text);
+
+}  // namespace kestrune
