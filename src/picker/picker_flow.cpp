@@ -1,7 +1,11 @@
 #include "picker/picker_flow.h"
 
+#include "console/key_polling.h"
 #include "console/screen_output.h"
 #include "frame/runtime.h"
+#include "picker/menu.h"
+#include "picker/signature_append.h"
+#include "picker/signature_list.h"
 
 namespace kestrune {
 
@@ -32,14 +36,25 @@ void closeDown(Runtime& rt) {
 
 }  // namespace
 
+void waitForEnter(Runtime& rt) {
+  const Text enter(1, '\r');
+  while (pollKey(rt) != enter) {
+  }
+}
+
 void drawBanner(Runtime& rt) {
   for (const std::string_view row : BANNER_ROWS) printLine(rt, row);
 }
 
 int runPickerFlow(Runtime& rt) {
   drawOpeningScreen(rt);
+  const SignatureTable table = loadSignatureList(rt);
   printNewLine(rt);
   printText(rt, CONTINUE_PROMPT);
+  waitForEnter(rt);
+  const std::int16_t selection = selectSignature(rt, table);
+  // A number that names no entry aborts like 0: nothing is appended.
+  if (namesAnEntry(table, selection)) appendSignature(rt, table, selection);
   closeDown(rt);
   return 0;
 }

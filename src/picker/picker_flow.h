@@ -29,6 +29,11 @@ inline constexpr std::string_view CONTINUE_PROMPT = ".: prEss EntEr tO cOntInUE 
 /// Runs the program once, start to close-down. Returns the exit code, 0.
 int runPickerFlow(Runtime& rt);
 
+/// Returns once a key press gives the single character 13 (Enter, keypad
+/// Enter, Ctrl+M). Every other key is used up; the polls follow each other
+/// without a pause.
+void waitForEnter(Runtime& rt);
+
 /// Prints the six banner rows, each followed by a line end.
 void drawBanner(Runtime& rt);
 

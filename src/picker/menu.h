@@ -1,0 +1,24 @@
+// The menu of signatures and the reading of the user's selection.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrune {
+
+struct Runtime;
+struct SignatureTable;
+
+inline constexpr std::string_view MENU_TITLE = "Select a signature file:";
+inline constexpr std::string_view NUMBER_HEAD = " #";
+inline constexpr std::string_view DESCRIPTION_HEAD = "Description";
+inline constexpr std::string_view NUMBER_RULE = "---";
+inline constexpr std::string_view DESCRIPTION_RULE = "------------------------------";
+inline constexpr std::string_view SELECTION_PROMPT = "Selection (Enter = Abort): ";
+
+/// Replaces the screen by the menu of `table`, reads the reply and returns
+/// the number it names: its first comma field as a number, rounded to 16
+/// bits. 0 (an empty reply, or one without a number) aborts.
+std::int16_t selectSignature(Runtime& rt, const SignatureTable& table);
+
+}  // namespace kestrune

@@ -1,0 +1,22 @@
+// Appending the signature block to the target file named on the command line.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kestrune {
+
+struct Runtime;
+struct SignatureTable;
+
+inline constexpr std::string_view SEPARATOR_LINE = "----";
+inline constexpr std::string_view BLANK_LINE = " ";
+inline constexpr std::string_view TAGLINE = "* Kestrune/Win32 v1.00 Alpha *";
+
+/// Appends "----", the lines of entry `selection`'s signature file, " " and
+/// the tagline to the target file, each with CR LF. `selection` must name an
+/// entry of `table`. Failures are recorded by the file operations; the
+/// block's other lines are still written.
+void appendSignature(Runtime& rt, const SignatureTable& table, std::int16_t selection);
+
+}  // namespace kestrune

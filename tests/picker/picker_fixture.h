@@ -1,0 +1,84 @@
+// Whole runs and stages of the picker in a fresh temporary directory, on an
+// in-memory console and the real file system.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "frame/command_tail.h"
+#include "frame/start_up.h"
+#include "platform/posix/posix_file_system.h"
+#include "support/test_platform.h"
+
+namespace kestrune::testing {
+
+/// A temporary directory that is the current directory while it lives.
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+    std::filesystem::current_path(path_);
+  }
+  ~TemporaryDirectory() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(path_);
+  }
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+inline void writeFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+inline std::string readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline bool fileExists(const std::string& name) { return std::filesystem::exists(name); }
+
+/// The block a run appends for a signature of the given (already CR LF
+/// terminated) lines.
+inline std::string blockOf(const std::string& signatureLines) {
+  return "----\r\n" + signatureLines + " \r\n* Kestrune/Win32 v1.00 Alpha *\r\n";
+}
+
+class PickerTest : public ::testing::Test {
+ protected:
+  explicit PickerTest(int width = 80, int height = 25) : test_(width, height, &files_) {}
+
+  /// Runs the program with `commandTail` after the program name and the
+  /// keys of `typed` queued; returns its exit code.
+  int runWith(const std::string& commandTail, const std::string& typed) {
+    typeText(test_.console, typed);
+    test_.services.commandLine = "kestrune " + commandTail;
+    return runProgram(test_.services);
+  }
+
+  /// Points the stage-level runtime at a command tail.
+  void setCommandTail(const std::string& tail) {
+    test_.runtime.commandLine = "kestrune " + tail;
+    test_.runtime.commandTailStart = skipProgramName(test_.runtime.commandLine);
+  }
+
+  Runtime& rt() { return test_.runtime; }
+  platform::MemoryConsole& console() { return test_.console; }
+  std::string row(int y) { return console().trimmedRowText(y); }
+
+  TemporaryDirectory directory_;
+  platform::PosixFileSystem files_;
+  TestPlatform test_;
+};
+
+}  // namespace kestrune::testing
