@@ -1,0 +1,65 @@
+// POSIX test helpers for real files: a fresh temporary directory per test,
+// removed with everything in it afterwards, and a count of the process's
+// open file descriptors.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kestrune::testing {
+
+class TempDirectory {
+ public:
+  TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// The full name of `name` inside the directory.
+  std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  /// Creates or replaces `name` with exactly `bytes`.
+  std::string write(std::string_view name, std::string_view bytes) const {
+    const std::string full = file(name);
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return full;
+  }
+
+  /// The bytes of `name`, empty when it cannot be read.
+  std::string read(std::string_view name) const { return readFileBytes(file(name)); }
+
+  static std::string readFileBytes(const std::string& full) {
+    std::ifstream in(full, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string path_;
+};
+
+/// How many file descriptors the process has open now.
+inline int openDescriptorCount() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace kestrune::testing

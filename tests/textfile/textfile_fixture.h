@@ -1,0 +1,46 @@
+// A run on the real POSIX file system, seen through the fault decorator,
+// with a fresh temporary directory for its files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/posix_file_system.h"
+#include "support/temp_directory.h"
+#include "support/test_platform.h"
+#include "textfile/fault_file_system.h"
+#include "textfile/file_channels.h"
+
+namespace kestrune::testing {
+
+class TextFileTest : public ::testing::Test {
+ protected:
+  TempDirectory dir;
+  platform::PosixFileSystem posix;
+  FaultFileSystem files{posix};
+  TestPlatform platform{80, 25, &files};
+  Runtime& rt = platform.runtime;
+
+  /// Writes `bytes` to `name` and opens it for input on `number`.
+  void openInput(std::string_view bytes, std::int16_t number = 1,
+                 std::string_view name = "in.txt") {
+    rt.runError = 0;
+    openChannel(rt, dir.write(name, bytes), number, MODE_INPUT, 128);
+    ASSERT_EQ(rt.runError, 0);
+    ASSERT_NE(findChannel(rt, number), nullptr);
+  }
+
+  /// Writes `bytes` to `name` and opens it for appending on `number`.
+  void openAppend(std::string_view bytes, std::int16_t number = 1,
+                  std::string_view name = "out.txt") {
+    rt.runError = 0;
+    openChannel(rt, dir.write(name, bytes), number, MODE_APPEND, 128);
+    ASSERT_EQ(rt.runError, 0);
+    ASSERT_NE(findChannel(rt, number), nullptr);
+  }
+};
+
+}  // namespace kestrune::testing
