@@ -1,0 +1,469 @@
+#include "numtext/number_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "extended_testing.h"
+
+namespace kestrune {
+namespace {
+
+using testing::powerOfTwo;
+
+const Extended TWO_POW_127 = powerOfTwo(127);
+const Extended NEGATIVE_ZERO = -0.0L;
+
+struct ParseCase {
+  std::string text;
+  Extended expected;
+};
+
+void expectParses(const std::vector<ParseCase>& cases) {
+  for (const ParseCase& c : cases) {
+    // Bits, not values: a negative zero must stay negative, a positive one positive.
+    const std::string shown =
+        c.text.size() <= 40 ? c.text : c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 20);
+    EXPECT_EQ(bitsOf(parseNumber(c.text)), bitsOf(c.expected)) << "text \"" << shown << "\"";
+  }
+}
+
+TEST(ParseNumber, DecimalLiterals) {
+  expectParses({
+      {"", 0},
+      {" 3", 3},
+      {"\t5", 5},
+      {"\n5", 5},
+      {" \t\n 6", 6},
+      {"\r5", 0},  // CR is not skipped
+      {"3abc", 3},
+      {"-2", -2},
+      {"+7", 7},
+      {"2.5", 2.5L},
+      {".5", 0.5L},
+      {"5.", 5},
+      {"007", 7},
+      {"1.2.3", 1.2L},
+      {"1e2", 100},
+      {"1d2", 100},
+      {"1D+2", 100},
+      {"1E-2", 0.01L},
+      {"0.05", 0.05L},
+      {"000.00125", 0.00125L},
+      {"2.5e", 2.5L},
+      {"2.5e+", 2.5L},
+      {"2.5e-", 2.5L},
+      {"1,2", 1},
+      {"3 4", 3},
+      {"1e2.5", 100},
+      {"-.5e1", -5},
+      {"4+5", 4},
+  });
+}
+
+TEST(ParseNumber, TextsWithoutDigitsGiveZeroWithTheirSign) {
+  expectParses({
+      {"   ", 0},
+      {".", 0},
+      {"abc", 0},
+      {"e5", 0},
+      {"+", 0},
+      {"-", NEGATIVE_ZERO},
+      {"- 5", NEGATIVE_ZERO},
+      {"-.e5", NEGATIVE_ZERO},
+      {"+-5", 0},  // a sign only as the very first byte
+      {"-0", NEGATIVE_ZERO},
+      {"-0.000e7", NEGATIVE_ZERO},
+      {"0e5000", 0},
+      {"-0e-5000", NEGATIVE_ZERO},
+  });
+}
+
+TEST(ParseNumber, KeepsEighteenSignificantDigitsAndDropsTheRestUnrounded) {
+  expectParses({
+      {"123456789012345678", 123456789012345678.0L},
+      {"1234567890123456789", 1234567890123456780.0L},
+      {"1234567890123456789999", 1234567890123456780000.0L},
+      {"999999999999999999", 999999999999999999.0L},
+      {"9999999999999999999", 9999999999999999990.0L},
+      {"0.00001234567890123456789", 123456789012345678.0L / 1e22L},
+      {"12345678901234567.89", 123456789012345678.0L / 10.0L},
+  });
+  // The 18 kept digits are divided by 10^18 in one rounded step.
+  EXPECT_EQ(bitsOf(parseNumber("0.1234567890123456789")),
+            bitsOf(123456789012345678.0L / 1e18L));
+}
+
+TEST(ParseNumber, MagnitudesFromTenToThe4932AreTwoToThe127) {
+  expectParses({
+      {"1e4932", TWO_POW_127},
+      {"0.1e4933", TWO_POW_127},
+      {"10e4931", TWO_POW_127},
+      {"1e99999", TWO_POW_127},
+      {"1e9999", TWO_POW_127},
+      {"-1e5000", -TWO_POW_127},
+      {"-1234e4930", -TWO_POW_127},
+  });
+  EXPECT_EQ(TWO_POW_127, 170141183460469231731687303715884105728.0L);
+}
+
+TEST(ParseNumber, TenToThe4931IsBuiltFromTheLargePowersStepByStep) {
+  const auto& large = POWERS_OF_TEN.large;
+  // 10^4096 times the rounded product 10^3 * 10^64 * 10^256 * 10^512.
+  Extended power = 1000;
+  power = power * large[3];
+  power = power * large[5];
+  power = power * large[6];
+  const Extended expected = 1 * (large[9] * power);
+  EXPECT_EQ(bitsOf(parseNumber("1e4931")), bitsOf(expected));
+  EXPECT_TRUE(parseNumber("9.99e4931") < std::numeric_limits<Extended>::infinity());
+}
+
+TEST(ParseNumber, TinyMagnitudesGiveZero) {
+  expectParses({
+      {"1e-9999", 0},
+      {"1e-4933", 0},
+      {"0.1e-4932", 0},       // K = -4932, but |p| = 4933 makes the power infinite
+      {"1.5e-4932", 0},       // the same through two digits
+      {"3.3621031431120935e-4932", 0},
+      {"-1e-4933", NEGATIVE_ZERO},
+  });
+  // One below that boundary the division still yields a denormal.
+  const Extended denormal = parseNumber("1e-4932");
+  EXPECT_GT(denormal, 0);
+  EXPECT_LT(denormal, std::numeric_limits<Extended>::min());
+}
+
+TEST(ParseNumber, ExponentDigitsSaturateAt9999) {
+  // 9990 zeros after the point put the first digit at 10^-9991; the
+  // saturated exponent 9999 brings it back to 10^8 whatever was written.
+  const std::string tiny = "." + std::string(9990, '0') + "1e";
+  expectParses({
+      {tiny + "9999", 1e8L},
+      {tiny + "10000", 1e8L},
+      {tiny + "12345", 1e8L},
+      {tiny + "99999", 1e8L},
+      {tiny + "100001", 1e8L},
+      {tiny + "9998", 1e7L},
+  });
+  // 9991 digits put the first one at 10^9990; -9999 takes it to 10^-9.
+  const std::string huge = "1" + std::string(9990, '0') + "e-";
+  expectParses({
+      {huge + "9999", 1e-9L},
+      {huge + "100000", 1e-9L},
+  });
+}
+
+TEST(ParseNumber, DigitsBeyondAnyLimitAreStillCounted) {
+  const std::string manyDigits(40000, '7');
+  EXPECT_EQ(parseNumber(manyDigits), TWO_POW_127);
+  EXPECT_EQ(parseNumber("0." + std::string(40000, '0') + "5"), 0);
+  EXPECT_EQ(parseNumber(manyDigits + "e-9999"), TWO_POW_127);
+}
+
+TEST(ParseNumber, RadixLiterals) {
+  expectParses({
+      {"&", 0},
+      {"&H", 0},
+      {"&HG", 0},
+      {"&9", 0},
+      {"& 5", 0},
+      {"&H1F", 31},
+      {"&hff", 255},
+      {"&hFf", 255},
+      {"&10", 8},
+      {"&17", 15},
+      {"&O17", 15},
+      {"&o17", 15},
+      {"&Q17", 15},
+      {"&q17", 15},
+      {"&18", 1},
+      {"&B101", 5},
+      {"&b1012", 5},
+      {"&B2", 0},
+      {" \t&H10", 16},
+      {"&H7FFF", 32767},
+      {"&H8000", -32768},
+      {"&HFFFF", -1},
+      {"&HFFFF&", 65535},
+      {"&HFFFF?", 65535},
+      {"&H0FFFF", 65535},
+      {"&H10000", 65536},
+      {"&H7FFFFFFF", 2147483647},
+      {"&H80000000", -2147483648.0L},
+      {"&HFFFFFFFF", -1},
+      {"&HFFFFFFFF&", -1},
+      {"&HFFFFFFFF&&", 4294967295.0L},
+      {"&H0FFFFFFFF", 4294967295.0L},
+      {"&HFFFFFFFF?", 4294967295.0L},
+      {"&H100000000", 4294967296.0L},
+      {"&HFFFFFFFFFFFFFFFF", -1},
+      {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0L},
+      {"&H8000000000000000", -9223372036854775808.0L},
+      {"&H8000000000000000?", 0},
+      {"&HFFFFFFFFFFFFFFFF?", 0},
+      {"&H10000000000000000", 0},
+      {"-&H10", NEGATIVE_ZERO},  // a sign belongs to decimal literals only
+  });
+}
+
+TEST(ParseNumber, RadixSuffixesAndSignRules) {
+  expectParses({
+      {"&H8000%", -32768},
+      {"&H8000&", 32768},
+      {"&H8000&x", 32768},  // a lone "&" is taken even with a byte behind it
+      {"&H8000&&", 32768},
+      {"&H8000?", 32768},
+      {"&H8000??", 32768},
+      {"&H8000???", 32768},
+      {"&H8000!", -32768},
+      {"&H08000", 32768},
+      {"&H0FFFFFFFF&", 4294967295.0L},
+      {"&H80000000&", -2147483648.0L},
+      {"&H80000000%", -2147483648.0L},
+      {"&H80000000&&", 2147483648.0L},
+      {"&H80000000?", 2147483648.0L},
+      {"&HFFFFFFFFFFFFFFFF&", -1},
+      {"&HFFFFFFFFFFFFFFFF&&", -1},
+      {"&H0FFFFFFFFFFFFFFFF", -1},  // 64 set bits read as a signed value
+      {"&H1FFFF", 131071},
+      {"&H18000", 98304},  // bit 15 counts only below 65536
+      {"&O100000", 32768 - 65536},
+      {"&B1111111111111111", -1},
+  });
+}
+
+TEST(ParseNumber, RadixDigitsStopAtSixtyFourBits) {
+  const std::string sixteenF(16, 'F');
+  const std::string sixtyFourOnes(64, '1');
+  expectParses({
+      // base 16: 16 digits fill the 64 bits; leading zeros never overflow
+      {"&H" + sixteenF, -1},
+      {"&H1" + std::string(15, '0'), 1152921504606846976.0L},
+      {"&H1" + std::string(16, '0'), 0},
+      {"&H000" + sixteenF, -1},
+      {"&H" + sixteenF + "0", 0},
+      // base 8: the 22nd digit may only be 1
+      {"&O1" + std::string(21, '7'), -1},
+      {"&O2" + std::string(21, '0'), 0},
+      {"&O7" + std::string(21, '7'), 0},
+      {"&O" + std::string(21, '7'), 9223372036854775807.0L},
+      {"&O37777777777", -1},              // 32 bits, read as signed
+      {"&O40000000000", 4294967296.0L},   // the 33rd bit
+      {"&O77777777777", 8589934591.0L},
+      // base 2
+      {"&B" + sixtyFourOnes, -1},
+      {"&B1" + std::string(64, '0'), 0},
+      {"&B0" + sixtyFourOnes, -1},
+      {"&B1" + std::string(63, '0'), -9223372036854775808.0L},
+      {"&B1" + std::string(32, '0'), 4294967296.0L},
+      {"&B1" + std::string(31, '0'), -2147483648.0L},
+  });
+}
+
+TEST(ParseNumber, IntegersUpToTenToTheEighteenAreExact) {
+  std::mt19937_64 generator(20240607);
+  std::vector<std::uint64_t> values = {0, 1, 9, 10, 999999999999999999ULL,
+                                       1000000000000000000ULL};
+  for (std::uint64_t digits = 1; digits <= 18; ++digits) {
+    std::uint64_t bound = 1;
+    for (std::uint64_t i = 0; i < digits; ++i) bound *= 10;
+    std::uniform_int_distribution<std::uint64_t> pick(0, bound);
+    for (int i = 0; i < 200; ++i) values.push_back(pick(generator));
+  }
+  for (const std::uint64_t n : values) {
+    const std::string text = std::to_string(n);
+    EXPECT_EQ(parseNumber(text), static_cast<Extended>(n)) << text;
+    EXPECT_EQ(parseNumber("-" + text), -static_cast<Extended>(n)) << text;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The power-of-ten table, proved against exact arithmetic.
+
+/// An unsigned integer of any size, little-endian 32-bit limbs.
+class BigUnsigned {
+ public:
+  explicit BigUnsigned(std::uint32_t value) : limbs_{value} {}
+
+  static BigUnsigned powerOfTen(int exponent) {
+    BigUnsigned result(1);
+    for (int i = 0; i < exponent; ++i) result.multiplyBy(10);
+    return result;
+  }
+
+  void multiplyBy(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs_) {
+      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+      limb = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+
+  void add(std::uint32_t addend) {
+    std::uint64_t carry = addend;
+    for (std::uint32_t& limb : limbs_) {
+      if (carry == 0) return;
+      const std::uint64_t sum = std::uint64_t{limb} + carry;
+      limb = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+
+  int bitLength() const {
+    int length = static_cast<int>(limbs_.size() - 1) * 32;
+    for (std::uint32_t top = limbs_.back(); top != 0; top >>= 1) ++length;
+    return length;
+  }
+
+  bool bit(int index) const {
+    if (index < 0) return false;
+    const auto limb = static_cast<std::size_t>(index / 32);
+    return limb < limbs_.size() && ((limbs_[limb] >> (index % 32)) & 1U) != 0;
+  }
+
+  bool anyBitBelow(int index) const {
+    for (int i = 0; i < index; ++i)
+      if (bit(i)) return true;
+    return false;
+  }
+
+  /// The nearest Extended, ties to even, as its fields.
+  ExtendedBits nearestExtended() const {
+    const int length = bitLength();
+    const int shift = length - 64;
+    std::uint64_t significand = 0;
+    for (int i = 63; i >= 0; --i) significand = (significand << 1) | (bit(shift + i) ? 1 : 0);
+    int exponent = length - 1;
+    if (shift > 0) {
+      const bool roundBit = bit(shift - 1);
+      const bool sticky = anyBitBelow(shift - 1);
+      if (roundBit && (sticky || (significand & 1) != 0)) {
+        ++significand;
+        if (significand == 0) {  // carried out of the top bit
+          significand = std::uint64_t{1} << 63;
+          ++exponent;
+        }
+      }
+    }
+    return {static_cast<std::uint16_t>(exponent + EXTENDED_EXPONENT_BIAS), significand};
+  }
+
+ private:
+  std::vector<std::uint32_t> limbs_;
+};
+
+TEST(PowersOfTen, SmallPowersAreExact) {
+  std::uint32_t power = 1;
+  for (const std::uint32_t entry : POWERS_OF_TEN.small) {
+    EXPECT_EQ(entry, power);
+    power *= 10;
+  }
+}
+
+TEST(PowersOfTen, LargePowersAreTheNearestExtendedValues) {
+  for (std::size_t k = 0; k < POWERS_OF_TEN.large.size(); ++k) {
+    const int exponent = 8 << k;
+    EXPECT_EQ(bitsOf(POWERS_OF_TEN.large[k]), BigUnsigned::powerOfTen(exponent).nearestExtended())
+        << "10^" << exponent;
+  }
+  EXPECT_EQ(POWERS_OF_TEN.large[0], 1e8L);
+  EXPECT_EQ(POWERS_OF_TEN.large[1], 1e16L);
+}
+
+TEST(PowersOfTen, LimitIsTenToTheEighteenExactly) {
+  EXPECT_EQ(bitsOf(POWERS_OF_TEN.limit), BigUnsigned::powerOfTen(18).nearestExtended());
+  EXPECT_EQ(POWERS_OF_TEN.limit, 1000000000000000000.0L);
+}
+
+TEST(PowersOfTen, TheBigIntegerRoundsToNearestTiesToEven) {
+  struct RoundingCase {
+    int power;             // 2^power plus
+    std::uint32_t addend;  // this
+    ExtendedBits expected;
+  };
+  constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
+  const std::vector<RoundingCase> cases = {
+      {64, 1, {16383 + 64, TOP}},          // halfway, even below: down
+      {64, 3, {16383 + 64, TOP + 2}},      // halfway, odd below: up
+      {65, 1, {16383 + 65, TOP}},          // below halfway: down
+      {65, 3, {16383 + 65, TOP + 1}},      // above halfway: up
+      {65, 2, {16383 + 65, TOP}},          // halfway, even below: down
+      {65, 6, {16383 + 65, TOP + 2}},      // halfway, odd below: up
+  };
+  for (const RoundingCase& c : cases) {
+    BigUnsigned n(1);
+    for (int i = 0; i < c.power; ++i) n.multiplyBy(2);
+    n.add(c.addend);
+    EXPECT_EQ(n.nearestExtended(), c.expected) << "2^" << c.power << " + " << c.addend;
+  }
+  // 2^65 - 1: 65 ones round up and carry into the exponent.
+  BigUnsigned ones(1);
+  for (int i = 1; i < 65; ++i) {
+    ones.multiplyBy(2);
+    ones.add(1);
+  }
+  EXPECT_EQ(ones.nearestExtended(), (ExtendedBits{16383 + 65, TOP}));
+  // Cross-checks with the compiler's correctly rounded literals.
+  EXPECT_EQ(BigUnsigned::powerOfTen(20).nearestExtended(), bitsOf(1e20L));
+  EXPECT_EQ(BigUnsigned::powerOfTen(28).nearestExtended(), bitsOf(1e28L));
+  EXPECT_EQ(BigUnsigned::powerOfTen(4000).nearestExtended(), bitsOf(1e4000L));
+}
+
+// ---------------------------------------------------------------------------
+// Scaling
+
+TEST(ScaleByPowerOfTen, ZeroPowerReturnsTheValue) {
+  EXPECT_EQ(scaleByPowerOfTen(3.25L, 0), 3.25L);
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(NEGATIVE_ZERO, 0)), bitsOf(NEGATIVE_ZERO));
+}
+
+TEST(ScaleByPowerOfTen, SmallPowersMultiplyAndDivideOnce) {
+  EXPECT_EQ(scaleByPowerOfTen(3, 1), 30);
+  EXPECT_EQ(scaleByPowerOfTen(3, 7), 30000000);
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(3, -1)), bitsOf(0.3L));
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(1, -7)), bitsOf(1e-7L));
+  EXPECT_EQ(scaleByPowerOfTen(1, 8), 1e8L);
+  EXPECT_EQ(scaleByPowerOfTen(5, 16), 5e16L);
+}
+
+TEST(ScaleByPowerOfTen, BuildsThePowerFromTheTableBits) {
+  const auto& large = POWERS_OF_TEN.large;
+  // a = 835: 10^3, then 10^64, 10^256, 10^512 in that order.
+  Extended power = 1000;
+  power = power * large[3];
+  power = power * large[5];
+  power = power * large[6];
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(2, 835)), bitsOf(2 * power));
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(2, -835)), bitsOf(2 / power));
+}
+
+TEST(ScaleByPowerOfTen, PowersBeyond4096TakeOutTenToThe4096First) {
+  const Extended largest = POWERS_OF_TEN.large[9];
+  const Extended tiny = powerOfTwo(-16000);
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(tiny, 4097)), bitsOf((tiny * largest) * 10));
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(tiny, 4096)), bitsOf(tiny * largest));
+  const Extended big = powerOfTwo(16000);
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(big, -4097)), bitsOf((big / largest) / 10));
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(big, -4104)), bitsOf((big / largest) / 1e8L));
+}
+
+TEST(ScaleByPowerOfTen, PowersPastTheRangeOverflow) {
+  const Extended infinity = std::numeric_limits<Extended>::infinity();
+  EXPECT_EQ(scaleByPowerOfTen(1, 4933), infinity);
+  EXPECT_LT(scaleByPowerOfTen(1, 4932), infinity);
+  EXPECT_EQ(scaleByPowerOfTen(1, 20000), infinity);
+  EXPECT_EQ(scaleByPowerOfTen(1, -20000), 0);
+  EXPECT_EQ(scaleByPowerOfTen(1, std::numeric_limits<int>::max()), infinity);
+  EXPECT_EQ(scaleByPowerOfTen(1, std::numeric_limits<int>::min()), 0);
+}
+
+}  // namespace
+}  // namespace kestrune

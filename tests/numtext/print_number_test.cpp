@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "console/screen_output.h"
+#include "numtext/number_format.h"
+#include "support/test_platform.h"
+
+namespace kestrune {
+namespace {
+
+using testing::TestPlatform;
+
+TEST(PrintNumber, PrintsTheSevenDigitFormAtTheCursor) {
+  TestPlatform platform(40, 5);
+  Runtime& rt = platform.runtime;
+  setCursor(rt, 5, 2);
+  printNumber(rt, 1);
+  printNumber(rt, 10);
+  printNumber(rt, -2.25L);
+  printNumber(rt, 123456789);
+  EXPECT_EQ(platform.console.trimmedRowText(1), "     1  10 -2.25  1.234568E+8");
+  EXPECT_EQ(platform.console.cursor().x, 4 + 3 + 4 + 6 + 13);
+  EXPECT_EQ(platform.console.cursor().y, 1);
+  EXPECT_EQ(rt.runError, 0);
+}
+
+TEST(PrintNumber, EntryNumbersOfTheMenu) {
+  TestPlatform platform(20, 12);
+  Runtime& rt = platform.runtime;
+  for (int entry = 1; entry <= 10; ++entry) {
+    setCursor(rt, 1, entry);
+    printNumber(rt, entry);
+  }
+  EXPECT_EQ(platform.console.rowText(0).substr(0, 4), " 1  ");
+  EXPECT_EQ(platform.console.rowText(8).substr(0, 4), " 9  ");
+  EXPECT_EQ(platform.console.rowText(9).substr(0, 4), " 10 ");
+}
+
+TEST(PrintNumber, WrapsAtTheRightEdgeLikeText) {
+  TestPlatform platform(10, 3);
+  Runtime& rt = platform.runtime;
+  setCursor(rt, 7, 1);
+  printNumber(rt, -1234567);
+  EXPECT_EQ(platform.console.rowText(0), "      -123");
+  EXPECT_EQ(platform.console.trimmedRowText(1), "4567");
+  EXPECT_EQ(platform.console.cursor().x, 5);
+  EXPECT_EQ(platform.console.cursor().y, 1);
+}
+
+TEST(PrintNumber, SpecialValuesStillPrint) {
+  TestPlatform platform(40, 3);
+  Runtime& rt = platform.runtime;
+  printNumber(rt, std::numeric_limits<Extended>::infinity());
+  printNumber(rt, std::numeric_limits<Extended>::quiet_NaN());
+  EXPECT_EQ(platform.console.rowText(0).substr(0, 18), " 9.999999E+998  0 ");
+  EXPECT_EQ(rt.runError, 0);
+}
+
+}  // namespace
+}  // namespace kestrune
