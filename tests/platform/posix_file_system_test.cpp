@@ -1,0 +1,297 @@
+#include "platform/posix/posix_file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "support/temp_directory.h"
+
+namespace kestrune::platform {
+namespace {
+
+using testing::openDescriptorCount;
+using testing::TempDirectory;
+
+inline constexpr std::uint32_t READ_WRITE = GENERIC_READ | GENERIC_WRITE;
+
+class PosixFileSystemTest : public ::testing::Test {
+ protected:
+  TempDirectory dir;
+  PosixFileSystem files;
+
+  FileHandle open(const std::string& name, std::uint32_t access = GENERIC_READ,
+                  std::uint32_t disposition = OPEN_EXISTING, std::uint32_t share = 0,
+                  bool inherit = true) {
+    files.setLastError(0);
+    return files.createFile(name.c_str(), access, share, inherit, disposition,
+                            FILE_ATTRIBUTE_NORMAL);
+  }
+
+  void expectRefused(const std::string& name, std::uint32_t access, std::uint32_t disposition,
+                     std::uint32_t code) {
+    const int before = openDescriptorCount();
+    EXPECT_EQ(open(name, access, disposition), INVALID_FILE_HANDLE) << name;
+    EXPECT_EQ(files.getLastError(), code) << name;
+    EXPECT_EQ(openDescriptorCount(), before) << name;
+  }
+
+  std::string write(FileHandle file, const std::string& bytes) {
+    files.setLastError(0);
+    const std::uint32_t written =
+        files.writeFile(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return bytes.substr(0, written);
+  }
+};
+
+TEST_F(PosixFileSystemTest, ReportsTheWin32CodeOfAFailedOpen) {
+  dir.write("plain.txt", "data");
+  std::filesystem::create_directory(dir.file("sub"));
+  const std::string longName = dir.file(std::string(300, 'n'));
+  struct Case {
+    std::string name;
+    std::uint32_t access;
+    std::uint32_t disposition;
+    std::uint32_t code;
+  };
+  const Case cases[] = {
+      {dir.file("missing.txt"), GENERIC_READ, OPEN_EXISTING, os_error::FILE_NOT_FOUND},
+      {"missing-in-the-current-directory.txt", GENERIC_READ, OPEN_EXISTING,
+       os_error::FILE_NOT_FOUND},
+      {dir.file("sub/missing.txt"), GENERIC_READ, OPEN_EXISTING, os_error::FILE_NOT_FOUND},
+      {dir.file("nodir/missing.txt"), GENERIC_READ, OPEN_EXISTING, os_error::PATH_NOT_FOUND},
+      {dir.file("nodir/new.txt"), READ_WRITE, OPEN_ALWAYS, os_error::PATH_NOT_FOUND},
+      {dir.file("a/b/c/new.txt"), READ_WRITE, OPEN_ALWAYS, os_error::PATH_NOT_FOUND},
+      {dir.file("plain.txt/x"), GENERIC_READ, OPEN_EXISTING, os_error::PATH_NOT_FOUND},
+      {"", GENERIC_READ, OPEN_EXISTING, os_error::PATH_NOT_FOUND},
+      {dir.file("sub"), GENERIC_READ, OPEN_EXISTING, os_error::ACCESS_DENIED},
+      {dir.file("sub"), READ_WRITE, OPEN_ALWAYS, os_error::ACCESS_DENIED},
+      {dir.file("sub/"), GENERIC_READ, OPEN_EXISTING, os_error::ACCESS_DENIED},
+      {longName, GENERIC_READ, OPEN_EXISTING, os_error::FILENAME_EXCED_RANGE},
+      {longName, READ_WRITE, OPEN_ALWAYS, os_error::FILENAME_EXCED_RANGE},
+      {dir.file("plain.txt"), READ_WRITE, 2, os_error::INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) expectRefused(c.name, c.access, c.disposition, c.code);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nodir")));
+  EXPECT_EQ(dir.read("plain.txt"), "data") << "an unknown disposition never truncates";
+}
+
+TEST_F(PosixFileSystemTest, RefusesAFileWithoutPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const std::string name = dir.write("locked.txt", "data");
+  ASSERT_EQ(::chmod(name.c_str(), 0), 0);
+  expectRefused(name, GENERIC_READ, OPEN_EXISTING, os_error::ACCESS_DENIED);
+}
+
+TEST_F(PosixFileSystemTest, OpenAlwaysCreatesAMissingFileWithTheUmaskApplied) {
+  for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+    const mode_t previous = ::umask(mask);
+    const std::string name = dir.file("new" + std::to_string(mask));
+    const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
+    ::umask(previous);
+    ASSERT_NE(file, INVALID_FILE_HANDLE);
+    EXPECT_EQ(files.getLastError(), 0U);
+    struct stat status {};
+    ASSERT_EQ(::stat(name.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(status.st_size, 0);
+    files.closeHandle(file);
+  }
+  expectRefused(dir.file("never.txt"), GENERIC_READ, OPEN_EXISTING, os_error::FILE_NOT_FOUND);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("never.txt")));
+}
+
+TEST_F(PosixFileSystemTest, AnExclusiveOpenShutsOutOtherExclusiveOpenersUntilClosed) {
+  const std::string name = dir.write("f.txt", "data");
+  const FileHandle first = open(name);
+  ASSERT_NE(first, INVALID_FILE_HANDLE);
+  expectRefused(name, GENERIC_READ, OPEN_EXISTING, os_error::SHARING_VIOLATION);
+  expectRefused(name, READ_WRITE, OPEN_ALWAYS, os_error::SHARING_VIOLATION);
+  EXPECT_TRUE(files.closeHandle(first));
+  const FileHandle again = open(name, READ_WRITE, OPEN_ALWAYS);
+  EXPECT_NE(again, INVALID_FILE_HANDLE);
+  files.closeHandle(again);
+  EXPECT_EQ(dir.read("f.txt"), "data");
+}
+
+TEST_F(PosixFileSystemTest, ALockHeldByAnotherProcessIsASharingViolation) {
+  const std::string name = dir.write("f.txt", "data");
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(name.c_str(), O_RDWR);
+    char byte = ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
+    if (::write(locked[1], &byte, 1) != 1) ::_exit(1);
+    if (::read(release[0], &byte, 1) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'L');
+
+  expectRefused(name, READ_WRITE, OPEN_ALWAYS, os_error::SHARING_VIOLATION);
+
+  ASSERT_EQ(::write(release[1], &byte, 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (const int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+  const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
+  EXPECT_NE(file, INVALID_FILE_HANDLE) << "the lock went with the other process";
+  files.closeHandle(file);
+  EXPECT_EQ(dir.read("f.txt"), "data");
+}
+
+TEST_F(PosixFileSystemTest, WritersAppendAfterWhatAnotherWriterAdded) {
+  const std::string name = dir.write("f.txt", "start\n");
+  const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
+  ASSERT_NE(file, INVALID_FILE_HANDLE);
+  EXPECT_EQ(files.setFilePointer(file, 0, FILE_END), 6U);
+
+  const int other = ::open(name.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(::write(other, "other\n", 6), 6);
+  ::close(other);
+
+  EXPECT_EQ(write(file, "mine\n"), "mine\n");
+  EXPECT_EQ(files.setFilePointer(file, 0, FILE_BEGIN), 0U);
+  EXPECT_EQ(write(file, "end\n"), "end\n");
+  files.closeHandle(file);
+  EXPECT_EQ(dir.read("f.txt"), "start\nother\nmine\nend\n");
+}
+
+TEST_F(PosixFileSystemTest, ReadsSeeksAndReportsTheEnd) {
+  const std::string name = dir.write("f.txt", "0123456789");
+  const FileHandle file = open(name);
+  ASSERT_NE(file, INVALID_FILE_HANDLE);
+  char buffer[16] = {};
+  EXPECT_EQ(files.readFile(file, buffer, 4), 4U);
+  EXPECT_EQ(std::string(buffer, 4), "0123");
+  EXPECT_EQ(files.setFilePointer(file, 8, FILE_BEGIN), 8U);
+  EXPECT_EQ(files.readFile(file, buffer, 16), 2U);
+  EXPECT_EQ(std::string(buffer, 2), "89");
+  EXPECT_EQ(files.readFile(file, buffer, 16), 0U);
+  EXPECT_EQ(files.getLastError(), 0U) << "the end of a file is no failure";
+  EXPECT_EQ(files.setFilePointer(file, 0, FILE_END), 10U);
+  EXPECT_EQ(files.setFilePointer(file, -3, 1), 7U);
+
+  files.setFilePointer(file, -1, FILE_BEGIN);
+  EXPECT_GE(files.getLastError(), 40U) << "a seek before the start is refused";
+  files.setLastError(0);
+  files.setFilePointer(file, 0, 9);
+  EXPECT_EQ(files.getLastError(), os_error::INVALID_PARAMETER);
+  files.closeHandle(file);
+}
+
+TEST_F(PosixFileSystemTest, TellsDiskFilesFromOtherDevices) {
+  const std::string name = dir.write("f.txt", "x");
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string name;
+    std::uint32_t type;
+  };
+  for (const Case& c : {Case{name, FILE_TYPE_DISK}, Case{"/dev/null", FILE_TYPE_CHAR},
+                        Case{fifo, FILE_TYPE_PIPE}}) {
+    const FileHandle file = open(c.name, GENERIC_READ, OPEN_EXISTING, 3);
+    ASSERT_NE(file, INVALID_FILE_HANDLE) << c.name;
+    EXPECT_EQ(files.getFileType(file), c.type) << c.name;
+    files.closeHandle(file);
+  }
+}
+
+TEST_F(PosixFileSystemTest, APipeWithoutAWriterOpensForReadingAtOnceAndThenBlocks) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const FileHandle file = open(fifo);
+  ASSERT_NE(file, INVALID_FILE_HANDLE);
+  const int flags = ::fcntl(static_cast<int>(file), F_GETFL);
+  EXPECT_EQ(flags & O_NONBLOCK, 0);
+  files.setFilePointer(file, 0, FILE_END);
+  EXPECT_NE(files.getLastError(), 0U) << "a pipe cannot seek";
+  EXPECT_TRUE(files.getLastError() == 1 || files.getLastError() >= 40)
+      << "a code that means no more than an unsupported call";
+  files.closeHandle(file);
+}
+
+TEST_F(PosixFileSystemTest, HandlesAreInheritableOnlyWhenAsked) {
+  const std::string name = dir.write("f.txt", "x");
+  for (const bool inherit : {true, false}) {
+    const FileHandle file = open(name, GENERIC_READ, OPEN_EXISTING, 0, inherit);
+    ASSERT_NE(file, INVALID_FILE_HANDLE);
+    const int flags = ::fcntl(static_cast<int>(file), F_GETFD);
+    EXPECT_EQ((flags & FD_CLOEXEC) == 0, inherit);
+    files.closeHandle(file);
+  }
+}
+
+TEST_F(PosixFileSystemTest, AFullDiskIsDiskFull) {
+  const FileHandle file = open("/dev/full", GENERIC_WRITE, OPEN_EXISTING, 3);
+  ASSERT_NE(file, INVALID_FILE_HANDLE);
+  EXPECT_EQ(write(file, "abc"), "");
+  EXPECT_EQ(files.getLastError(), os_error::DISK_FULL);
+  files.closeHandle(file);
+}
+
+struct OpenResult {
+  FileHandle file;
+  std::uint32_t code;
+};
+
+// The sanitizer's type check wants a descriptor of its own for its first look
+// at a type, and there is none to be had while the limit is reached.
+__attribute__((no_sanitize("vptr"))) OpenResult openWithoutDescriptors(PosixFileSystem& files,
+                                                                       const std::string& name) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return {INVALID_FILE_HANDLE, 0};
+  const int lowestFree = ::open("/dev/null", O_RDONLY);
+  if (lowestFree < 0) return {INVALID_FILE_HANDLE, 0};
+  ::close(lowestFree);
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+  if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return {INVALID_FILE_HANDLE, 0};
+  files.setLastError(0);
+  const FileHandle file =
+      files.createFile(name.c_str(), GENERIC_READ, 0, true, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  const std::uint32_t code = files.getLastError();
+  ::setrlimit(RLIMIT_NOFILE, &limit);
+  return {file, code};
+}
+
+TEST_F(PosixFileSystemTest, TooManyOpenFiles) {
+  const std::string name = dir.write("f.txt", "x");
+  const OpenResult result = openWithoutDescriptors(files, name);
+  EXPECT_EQ(result.file, INVALID_FILE_HANDLE);
+  EXPECT_EQ(result.code, os_error::TOO_MANY_OPEN_FILES);
+}
+
+TEST_F(PosixFileSystemTest, ABadHandleIsAnInvalidHandle) {
+  for (const FileHandle bad : {FileHandle{-1}, FileHandle{1} << 40}) {
+    files.setLastError(0);
+    EXPECT_FALSE(files.closeHandle(bad));
+    EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
+    files.setLastError(0);
+    char byte = 0;
+    EXPECT_EQ(files.readFile(bad, &byte, 1), 0U);
+    EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
+    files.setLastError(0);
+    EXPECT_EQ(files.getFileType(bad), 0U);
+    EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
+  }
+}
+
+TEST_F(PosixFileSystemTest, TheErrorModeComesBack) {
+  EXPECT_EQ(files.setErrorMode(0x8001), 0U);
+  EXPECT_EQ(files.setErrorMode(0), 0x8001U);
+}
+
+}  // namespace
+}  // namespace kestrune::platform
