@@ -162,7 +162,10 @@ RunError skipFieldEnd(Runtime& rt, FileChannel& channel) {
       ++channel.cursor;
       continue;
     }
-    if (byte == COMMA) ++channel.cursor;
+    if (byte == COMMA) {
+      ++channel.cursor;
+      return 0;
+    }
     if (byte != CR) return 0;
     ++channel.cursor;
     return skipLineFeed(rt, channel);

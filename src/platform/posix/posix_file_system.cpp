@@ -15,6 +15,8 @@ namespace kestrune::platform {
 
 namespace {
 
+static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file offsets must be 64-bit");
+
 inline constexpr std::uint32_t FILE_TYPE_UNKNOWN = 0;
 inline constexpr std::uint32_t FILE_CURRENT = 1;
 inline constexpr std::uint64_t INVALID_FILE_POINTER = std::numeric_limits<std::uint64_t>::max();
@@ -208,8 +210,8 @@ std::uint32_t PosixFileSystem::writeFile(FileHandle file, const void* bytes, std
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
-    // A full disk after some bytes landed is a short write, as WriteFile
-    // reports it; before any byte landed it is the disk-full error.
+    // A failure after some bytes landed (typically a full disk) is reported
+    // as the short write POSIX gives; before any byte landed it is the error.
     if (count == 0 || written > 0) return written;
     lastError_ = win32CodeOf(errno);
     return 0;

@@ -25,15 +25,17 @@ class PosixFileSystem final : public FileSystem {
                         bool inheritHandle, std::uint32_t creationDisposition,
                         std::uint32_t flagsAndAttributes) override;
   /// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a character
-  /// device, FILE_TYPE_PIPE for anything else.
+  /// device, FILE_TYPE_PIPE for anything else; 0 for a bad handle.
   std::uint32_t getFileType(FileHandle file) override;
-  /// Returns the new offset; 0 with the last error set on failure.
+  /// Returns the new offset; all bits set, with the last error set, on
+  /// failure (a pipe or device that cannot seek, a seek before the start).
   std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
                                std::uint32_t moveMethod) override;
   /// Returns the bytes read (0 at the end); interrupted reads are retried.
   std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) override;
-  /// Returns the bytes written; a write that stops short because the disk
-  /// is full returns the count so far, with no error, as a short write.
+  /// Returns the bytes written. A write that fails after some bytes landed
+  /// (the disk filled up) returns the count so far without an error, as a
+  /// short write; one that lands nothing reports the error (112 disk full).
   std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
   /// Closes the descriptor, which also releases its lock.
   bool closeHandle(FileHandle file) override;
