@@ -23,17 +23,22 @@ inline constexpr RunError BAD_FILE_NAME = 64;
 inline constexpr RunError OTHER_OS_FAILURE = 75;
 inline constexpr RunError TABLE_INCONSISTENT = 242;
 
-// RunErrors of the OS error codes 0 to 39 (0 never reaches the table).
+// RunErrors of the OS error codes 0 to 39; 0 is no failure and gives 75
+// like any code the table does not name.
 inline constexpr std::array<RunError, 40> LOW_OS_ERRORS = {
-    75,                                       // 0
-    75, 53, 76, 67, 70, 51, 241, 7, 241, 241,  // 1-10
-    51, 51, 51, 7, 68, 75, 74, 53, 70, 68,    // 11-20
-    71, 51, 72, 51, 72, 72, 72, 72, 72, 72,   // 21-30
-    72, 70, 70, 72, 72, 70, 75, 62, 61,       // 31-39
+    75,                                         // 0
+    75, 53, 76, 67, 70, 51, 241, 7,  241, 241,  // 1-10
+    51, 51, 51, 7,  68, 75, 74,  53, 70,  68,   // 11-20
+    71, 51, 72, 51, 72, 72, 72,  72, 72,  72,   // 21-30
+    72, 70, 70, 72, 72, 70, 75,  62, 61,        // 31-39
 };
 
-std::uint8_t kindOf(std::uint16_t mode) { return static_cast<std::uint8_t>(mode >> 8); }
-std::uint8_t accessOf(std::uint16_t mode) { return static_cast<std::uint8_t>(mode & 0xFF); }
+std::uint8_t kindOf(std::uint16_t mode) {
+  return static_cast<std::uint8_t>(mode >> 8);
+}
+std::uint8_t accessOf(std::uint16_t mode) {
+  return static_cast<std::uint8_t>(mode & 0xFF);
+}
 
 bool isWildcardName(std::string_view osName) {
   return osName.find_first_of("*?") != std::string_view::npos;
@@ -107,8 +112,8 @@ RunError moveToEnd(Runtime& rt, FileChannel& channel) {
 RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
   const auto created = callOs(rt, [&](platform::FileSystem& files) {
     return files.createFile(osName.c_str(), desiredAccessOf(channel.access),
-                            shareModeOf(channel.access), true,
-                            creationDispositionOf(channel.kind), platform::FILE_ATTRIBUTE_NORMAL);
+                            shareModeOf(channel.access), true, creationDispositionOf(channel.kind),
+                            platform::FILE_ATTRIBUTE_NORMAL);
   });
   // Success shows in the handle alone: an open that finds an existing file
   // to append to still leaves ALREADY_EXISTS as the last error.
@@ -117,8 +122,8 @@ RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
   }
   channel.handle = created.value;
   channel.deviceKind = DEVICE_DISK;
-  const auto type = callOs(
-      rt, [&](platform::FileSystem& files) { return files.getFileType(channel.handle); });
+  const auto type =
+      callOs(rt, [&](platform::FileSystem& files) { return files.getFileType(channel.handle); });
   if (type.value != platform::FILE_TYPE_DISK) channel.deviceKind = DEVICE_OTHER;
 
   if (channel.kind == KIND_APPEND) return moveToEnd(rt, channel);

@@ -25,7 +25,9 @@ inline constexpr RunError NOT_OPEN_FOR_TEST = 53;
 inline constexpr RunError WRONG_KIND = 54;
 inline constexpr RunError NOTHING_LEFT = 62;
 
-std::uint8_t nextByte(const FileChannel& channel) { return channel.buffer[channel.cursor]; }
+std::uint8_t nextByte(const FileChannel& channel) {
+  return channel.buffer[channel.cursor];
+}
 
 /// Starts the buffer afresh at the offset of the next unread byte, empty, so
 /// a refill that fails leaves nothing unread and is tried again from there.
@@ -72,9 +74,13 @@ RunError skipLineFeed(Runtime& rt, FileChannel& channel) {
   return 0;
 }
 
-bool endsLine(std::uint8_t byte) { return byte == CR || byte == CTRL_Z; }
+bool endsLine(std::uint8_t byte) {
+  return byte == CR || byte == CTRL_Z;
+}
 
-bool endsField(std::uint8_t byte) { return byte == COMMA || byte == BLANK || byte == CR; }
+bool endsField(std::uint8_t byte) {
+  return byte == COMMA || byte == BLANK || byte == CR;
+}
 
 /// Consumes the blanks in front of a field. Returns NOTHING_LEFT when the
 /// data ends there.

@@ -17,7 +17,9 @@ inline constexpr RunError DISK_FULL = 61;
 
 inline constexpr std::string_view LINE_END = "\r\n";
 
-bool isWritable(std::uint8_t kind) { return kind == KIND_APPEND || kind == KIND_OUTPUT; }
+bool isWritable(std::uint8_t kind) {
+  return kind == KIND_APPEND || kind == KIND_OUTPUT;
+}
 
 /// The open writable channel `number`, or nullptr with its failure recorded.
 FileChannel* findWritableChannel(Runtime& rt, std::int16_t number) {

@@ -1,7 +1,7 @@
 #include "textfile/sequential_read.h"
 
-#include <sys/stat.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -65,7 +65,9 @@ TEST_F(ReadLineTest, SplitsLinesAtCrWithOneLfAlong) {
       {"LF ends the file after a CR", "a\r\n", {"a"}},
       {"line of 256 at the end, no line end", std::string(256, 'c'), {std::string(256, 'c')}},
       {"line of 1000", std::string(1000, 'd') + "\r\nnext", {std::string(1000, 'd'), "next"}},
-      {"any byte but CR and Ctrl-Z", std::string("\0\t\x7F\xFF\"", 5), {std::string("\0\t\x7F\xFF\"", 5)}},
+      {"any byte but CR and Ctrl-Z",
+       std::string("\0\t\x7F\xFF\"", 5),
+       {std::string("\0\t\x7F\xFF\"", 5)}},
       {"blanks are kept", "  a b  \r\n", {"  a b  "}},
       {"255 and then 256 bytes", y255 + "\r\n" + y255 + "y\r\n", {y255, y255 + "y"}},
   };
@@ -84,8 +86,12 @@ TEST_F(ReadLineTest, CtrlZEndsTheDataForGood) {
     Lines lines;
   };
   const Case cases[] = {
-      {"ab\x1a" "cd\r\n", {"ab"}},
-      {"\x1a" "cd\r\n", {}},
+      {"ab\x1a"
+       "cd\r\n",
+       {"ab"}},
+      {"\x1a"
+       "cd\r\n",
+       {}},
       {"a\r\n\x1a\r\nb", {"a"}},
       {std::string(200, 'e') + "\x1a" + "f", {std::string(200, 'e')}},
   };
@@ -197,13 +203,18 @@ TEST_F(ReadNumberTest, TheEndOfTheDataEndsAField) {
   EXPECT_TRUE(atEndOfFile(rt, 1));
 
   closeChannel(rt, 1);
-  openInput("12\x1a" "3");
+  openInput(
+      "12\x1a"
+      "3");
   EXPECT_EQ(readNumber(rt, 1), 12);
   EXPECT_TRUE(atEndOfFile(rt, 1));
 }
 
 TEST_F(ReadNumberTest, NothingLeftGivesZeroAnd62) {
-  for (const std::string bytes : {"", "   ", "  \x1a" "7", "\x1a"}) {
+  for (const std::string bytes : {"", "   ",
+                                  "  \x1a"
+                                  "7",
+                                  "\x1a"}) {
     openInput(bytes);
     rt.runError = 0;
     EXPECT_EQ(readNumber(rt, 1), 0);

@@ -24,7 +24,8 @@ TEST_F(WriteLineTest, WritesTheTextUnchangedAndCrLfInOneOsWriteEach) {
       {"empty text: only the line end", "", {"\r\n"}},
       {"one blank", " ", {" ", "\r\n"}},
       {"an LF inside", "a\nb", {"a\nb", "\r\n"}},
-      {"CR, Ctrl-Z, zero and 8-bit bytes", std::string("\r\x1a\0\xE9", 4),
+      {"CR, Ctrl-Z, zero and 8-bit bytes",
+       std::string("\r\x1a\0\xE9", 4),
        {std::string("\r\x1a\0\xE9", 4), "\r\n"}},
   };
   for (const Case& c : cases) {
@@ -129,7 +130,9 @@ TEST_F(WriteLineTest, AFatalOsCodeEndsTheProcessAfterWhatWasWritten) {
 
 TEST_F(WriteLineTest, CopiesASignatureFileLineByLineToTheEndOfTheTarget) {
   dir.write("kest.cfg", "1\r\nHome\r\n" + dir.file("sig.txt") + "\r\n");
-  dir.write("sig.txt", "Jo\r\n\r\n  x\r\nlast\x1a" "junk");
+  dir.write("sig.txt",
+            "Jo\r\n\r\n  x\r\nlast\x1a"
+            "junk");
   dir.write("target.txt", "Dear all,\r\n");
 
   openChannel(rt, dir.file("kest.cfg"), 1, MODE_INPUT, 128);
@@ -150,7 +153,9 @@ TEST_F(WriteLineTest, CopiesASignatureFileLineByLineToTheEndOfTheTarget) {
   EXPECT_EQ(rt.runError, 0);
   EXPECT_EQ(dir.read("target.txt"),
             "Dear all,\r\n----\r\nJo\r\n\r\n  x\r\nlast\r\n \r\n* tagline *\r\n");
-  EXPECT_EQ(dir.read("sig.txt"), "Jo\r\n\r\n  x\r\nlast\x1a" "junk");
+  EXPECT_EQ(dir.read("sig.txt"),
+            "Jo\r\n\r\n  x\r\nlast\x1a"
+            "junk");
 }
 
 }  // namespace

@@ -184,9 +184,12 @@ std::uint64_t PosixFileSystem::setFilePointer(FileHandle file, std::int64_t dist
   }
   const off_t offset = ::lseek(descriptorOf(file), static_cast<off_t>(distance), whence);
   if (offset >= 0) return static_cast<std::uint64_t>(offset);
-  if (errno == EINVAL) lastError_ = ERROR_NEGATIVE_SEEK;
-  else if (errno == ESPIPE) lastError_ = ERROR_INVALID_FUNCTION;
-  else lastError_ = win32CodeOf(errno);
+  if (errno == EINVAL)
+    lastError_ = ERROR_NEGATIVE_SEEK;
+  else if (errno == ESPIPE)
+    lastError_ = ERROR_INVALID_FUNCTION;
+  else
+    lastError_ = win32CodeOf(errno);
   return INVALID_FILE_POINTER;
 }
 
