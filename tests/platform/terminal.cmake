@@ -1,0 +1,10 @@
+if(NOT WIN32)
+  kestrune_add_test(terminal_tests
+    SOURCES
+      key_decoder_test.cpp
+      screen_renderer_test.cpp
+      terminal_console_test.cpp
+      terminal_modes_test.cpp
+      terminal_command_line_test.cpp
+    LIBS kestrune_platform kestrune_frame)
+endif()

@@ -1,0 +1,24 @@
+// POSIX only: ending the process.
+#pragma once
+
+#include <functional>
+
+#include "platform/process.h"
+
+namespace kestrune::platform {
+
+class PosixProcess final : public Process {
+ public:
+  /// `leaveTerminal` runs before the process ends: it shows the last picture
+  /// and puts the terminal back as it was found.
+  explicit PosixProcess(std::function<void()> leaveTerminal)
+      : leaveTerminal_(std::move(leaveTerminal)) {}
+
+  /// Leaves the terminal, then ends the process with `exitCode`.
+  [[noreturn]] void exitProcess(int exitCode) override;
+
+ private:
+  std::function<void()> leaveTerminal_;
+};
+
+}  // namespace kestrune::platform

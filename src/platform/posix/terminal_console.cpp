@@ -1,0 +1,227 @@
+// POSIX only: the console shown on a terminal.
+#include "platform/posix/terminal_console.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <limits>
+#include <thread>
+
+namespace kestrune::platform {
+
+namespace {
+
+constexpr Coord FALLBACK_SIZE{80, 25};
+constexpr std::size_t READ_CHUNK = 256;
+
+Coord sizeOrFallback(int fd) {
+  const Coord size = terminalSize(fd);
+  return size.x > 0 ? size : FALLBACK_SIZE;
+}
+
+InputEncoding inputEncoding(bool utf8) {
+  return utf8 ? InputEncoding::utf8 : InputEncoding::eightBit;
+}
+GlyphEncoding glyphEncoding(bool utf8) {
+  return utf8 ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
+}
+
+std::int16_t toShort(int value) {
+  return static_cast<std::int16_t>(
+      std::clamp(value, 0, int{std::numeric_limits<std::int16_t>::max()}));
+}
+
+}  // namespace
+
+Coord terminalSize(int fd) {
+  winsize size{};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {toShort(size.ws_col), toShort(size.ws_row)};
+}
+
+TerminalConsole::TerminalConsole(TerminalPorts ports, TerminalRequests& requests,
+                                 HangUpHandler onHangUp, Clock clock)
+    : ports_(ports),
+      requests_(requests),
+      onHangUp_(std::move(onHangUp)),
+      clock_(std::move(clock)),
+      buffer_(sizeOrFallback(ports.screenFd).x, sizeOrFallback(ports.screenFd).y),
+      decoder_(inputEncoding(ports.utf8)),
+      renderer_(glyphEncoding(ports.utf8)),
+      lastLook_(clock_()) {}
+
+bool TerminalConsole::getScreenBufferInfo(ScreenBufferInfo& info) {
+  applyRequests();
+  return buffer_.getScreenBufferInfo(info);
+}
+
+bool TerminalConsole::getCursorInfo(CursorInfo& info) {
+  applyRequests();
+  return buffer_.getCursorInfo(info);
+}
+
+void TerminalConsole::setCursorInfo(const CursorInfo& info) {
+  applyRequests();
+  buffer_.setCursorInfo(info);
+}
+
+void TerminalConsole::setCursorPosition(Coord position) {
+  applyRequests();
+  buffer_.setCursorPosition(position);
+}
+
+void TerminalConsole::setTextAttribute(std::uint16_t attributes) {
+  applyRequests();
+  buffer_.setTextAttribute(attributes);
+}
+
+void TerminalConsole::writeOutputRow(std::span<const CharCell> cells, Coord origin) {
+  applyRequests();
+  buffer_.writeOutputRow(cells, origin);
+}
+
+void TerminalConsole::scrollUpOneRow(CharCell fill) {
+  applyRequests();
+  buffer_.scrollUpOneRow(fill);
+}
+
+void TerminalConsole::fillOutputCharacter(std::uint8_t character, std::uint32_t count,
+                                          Coord start) {
+  applyRequests();
+  buffer_.fillOutputCharacter(character, count, start);
+}
+
+void TerminalConsole::fillOutputAttribute(std::uint16_t attributes, std::uint32_t count,
+                                          Coord start) {
+  applyRequests();
+  buffer_.fillOutputAttribute(attributes, count, start);
+}
+
+bool TerminalConsole::peekInput(InputRecord& record) {
+  applyRequests();
+  takeKeys();
+  repaint();
+  return buffer_.peekInput(record);
+}
+
+void TerminalConsole::readInput() {
+  applyRequests();
+  buffer_.readInput();
+}
+
+void TerminalConsole::sleep(std::chrono::milliseconds duration) {
+  applyRequests();
+  takeKeys();
+  repaint();
+  waitForKeyboard(duration);
+}
+
+void TerminalConsole::repaint() {
+  if (everShown_ && buffer_.changeCount() == shownChanges_) return;
+  frame_.width = buffer_.width();
+  frame_.height = buffer_.height();
+  frame_.cells.resize(static_cast<std::size_t>(frame_.width) *
+                      static_cast<std::size_t>(frame_.height));
+  std::size_t next = 0;
+  for (int y = 0; y < frame_.height; ++y)
+    for (int x = 0; x < frame_.width; ++x) frame_.cells[next++] = buffer_.cell(x, y);
+  frame_.cursor = buffer_.cursor();
+  frame_.cursorVisible = buffer_.cursorShape().visible;
+  output_.clear();
+  renderer_.render(frame_, output_);
+  writeScreen(output_);
+  shownChanges_ = buffer_.changeCount();
+  everShown_ = true;
+}
+
+// The handlers only raise flags; the work is done here, between two console
+// calls, where the buffer is not half-way through a change.
+void TerminalConsole::applyRequests() {
+  if (requests_.resize != 0) {
+    requests_.resize = 0;
+    const Coord size = terminalSize(ports_.screenFd);
+    if (size.x > 0 && (size.x != buffer_.width() || size.y != buffer_.height()))
+      buffer_.resize(size.x, size.y);
+    renderer_.redrawAll();
+    everShown_ = false;
+  }
+  if (requests_.repaint != 0) {
+    requests_.repaint = 0;
+    renderer_.redrawAll();
+    everShown_ = false;
+  }
+}
+
+void TerminalConsole::takeKeys() {
+  readKeyboard();
+  if (!bytes_.empty()) {
+    decoder_.feed(bytes_, events_);
+    lastLook_ = clock_();
+  } else if (decoder_.waiting()) {
+    // Only an unfinished key needs the time: a look with nothing pending reads no clock.
+    const auto now = clock_();
+    decoder_.elapse(now - lastLook_, events_);
+    lastLook_ = now;
+  }
+  for (const InputRecord& event : events_) buffer_.pushInput(event);
+  events_.clear();
+}
+
+void TerminalConsole::readKeyboard() {
+  bytes_.clear();
+  if (ports_.keyboardFd < 0) return;
+  std::array<std::uint8_t, READ_CHUNK> chunk{};
+  for (;;) {
+    const ssize_t got = ::read(ports_.keyboardFd, chunk.data(), chunk.size());
+    if (got > 0) {
+      bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + got);
+      if (static_cast<std::size_t>(got) < chunk.size()) return;
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // End of input or EIO: the terminal is gone, and no key will ever come.
+    ports_.keyboardFd = -1;
+    if (onHangUp_) onHangUp_();
+    return;
+  }
+}
+
+void TerminalConsole::waitForKeyboard(std::chrono::milliseconds duration) {
+  if (duration <= std::chrono::milliseconds::zero()) return;
+  const auto start = std::chrono::steady_clock::now();
+  if (ports_.keyboardFd >= 0) {
+    pollfd keyboard{ports_.keyboardFd, POLLIN, 0};
+    const int timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(
+        duration.count(), std::numeric_limits<int>::max()));
+    const int ready = ::poll(&keyboard, 1, timeout);
+    // A key (or a signal) ends the pause early; a broken descriptor must not.
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return;
+    if (ready > 0 && (keyboard.revents & POLLIN) != 0) return;
+  }
+  std::this_thread::sleep_until(start + duration);
+}
+
+void TerminalConsole::writeScreen(const std::string& bytes) {
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const ssize_t written = ::write(ports_.screenFd, rest.data(), rest.size());
+    if (written > 0) {
+      rest.remove_prefix(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd screen{ports_.screenFd, POLLOUT, 0};
+      ::poll(&screen, 1, -1);
+      continue;
+    }
+    return;  // the screen is gone; there is no one left to show anything to
+  }
+}
+
+}  // namespace kestrune::platform

@@ -1,0 +1,90 @@
+// POSIX only: the console on a terminal. An in-memory screen buffer takes
+// every console call; the terminal is brought up to date whenever the
+// program looks at the input queue, pauses or ends, and the keys the
+// terminal sends become the console's key events.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/memory_console.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/screen_renderer.h"
+#include "platform/posix/terminal_modes.h"
+
+namespace kestrune::platform {
+
+/// Where the terminal console meets the terminal.
+struct TerminalPorts {
+  int screenFd = -1;    ///< where the picture is written
+  int keyboardFd = -1;  ///< read without blocking (opened with O_NONBLOCK)
+  bool utf8 = true;     ///< the locale's character set is UTF-8
+};
+
+class TerminalConsole final : public Console {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using HangUpHandler = std::function<void()>;
+
+  /// A console as large as the terminal on `ports.screenFd` (80 x 25 when
+  /// its size cannot be read). `requests` are those of the signal handlers.
+  /// `onHangUp` runs when the keyboard reports that the terminal is gone.
+  TerminalConsole(TerminalPorts ports, TerminalRequests& requests, HangUpHandler onHangUp,
+                  Clock clock = std::chrono::steady_clock::now);
+
+  bool getScreenBufferInfo(ScreenBufferInfo& info) override;
+  bool getCursorInfo(CursorInfo& info) override;
+  void setCursorInfo(const CursorInfo& info) override;
+  void setCursorPosition(Coord position) override;
+  void setTextAttribute(std::uint16_t attributes) override;
+  void writeOutputRow(std::span<const CharCell> cells, Coord origin) override;
+  void scrollUpOneRow(CharCell fill) override;
+  void fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) override;
+  void fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) override;
+  /// Takes the keys the terminal sent, brings the terminal up to date, then
+  /// looks at the queue.
+  bool peekInput(InputRecord& record) override;
+  void readInput() override;
+  /// Brings the terminal up to date, then waits for `duration` or until a
+  /// key arrives, whichever comes first.
+  void sleep(std::chrono::milliseconds duration) override;
+
+  /// Sends what changed since the terminal was last brought up to date, in
+  /// one write; nothing when nothing changed. Used at the end of a run.
+  void repaint();
+  /// The screen buffer the console calls work on.
+  const MemoryConsole& buffer() const { return buffer_; }
+
+ private:
+  void applyRequests();
+  void takeKeys();
+  void readKeyboard();
+  void waitForKeyboard(std::chrono::milliseconds duration);
+  void writeScreen(const std::string& bytes);
+
+  TerminalPorts ports_;
+  TerminalRequests& requests_;
+  HangUpHandler onHangUp_;
+  Clock clock_;
+  MemoryConsole buffer_;
+  KeyDecoder decoder_;
+  ScreenRenderer renderer_;
+  std::chrono::steady_clock::time_point lastLook_;
+  std::uint64_t shownChanges_ = 0;
+  bool everShown_ = false;
+  // Reused on every look so that a look allocates nothing.
+  std::vector<InputRecord> events_;
+  std::vector<std::uint8_t> bytes_;
+  ScreenFrame frame_;
+  std::string output_;
+};
+
+/// The size of the terminal on `fd` as columns (x) and rows (y); {0, 0} when
+/// it cannot be read.
+Coord terminalSize(int fd);
+
+}  // namespace kestrune::platform

@@ -1,0 +1,42 @@
+// POSIX only: the terminal modes of a run, and the signal handlers that put
+// the terminal back as it was found however the process ends.
+#pragma once
+
+#include <csignal>
+
+namespace kestrune::platform {
+
+/// What the signal handlers leave for the console's next operation.
+struct TerminalRequests {
+  /// The terminal changed its size (SIGWINCH).
+  volatile std::sig_atomic_t resize = 0;
+  /// The terminal's picture is lost: the process was stopped and continued.
+  volatile std::sig_atomic_t repaint = 0;
+};
+
+/// Holds the keyboard terminal in raw input mode for as long as it lives
+/// (no line editing, no echo, no signal keys, no flow control, CR kept as
+/// CR; output processing untouched) and puts it back as found at every exit:
+/// at its end, on SIGTERM and SIGHUP, on a crash signal (the signal then ends
+/// the process as it would have), and for a stop by SIGTSTP (raw mode and a
+/// repaint come back with SIGCONT). SIGINT and SIGQUIT are ignored while it
+/// lives. Only one may live at a time.
+class TerminalModes {
+ public:
+  /// Saves the modes of `keyboardFd`, installs the signal handlers and
+  /// switches to raw input. A keyboard that is no terminal keeps its modes.
+  /// `screenFd` receives TERMINAL_RESTORE whenever the terminal is put back.
+  TerminalModes(int keyboardFd, int screenFd);
+  ~TerminalModes();
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  /// Puts the terminal back as found (modes, default colours, automatic
+  /// margins, cursor shown) and takes the signal handlers away. Calls after
+  /// the first do nothing.
+  void restore();
+  /// Where the signal handlers leave their requests.
+  TerminalRequests& requests();
+};
+
+}  // namespace kestrune::platform

@@ -1,0 +1,305 @@
+#include "platform/posix/terminal_console.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrune::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Text a terminal would show of `bytes`: control sequences and line ends removed.
+std::string visibleText(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
+      continue;
+    }
+    if (bytes[i] == '\r' || bytes[i] == '\n') continue;
+    text.push_back(bytes[i]);
+  }
+  return text;
+}
+
+void writeBytes(int fd, std::string_view bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+std::optional<InputRecord> peek(Console& console) {
+  InputRecord record;
+  if (!console.peekInput(record)) return std::nullopt;
+  return record;
+}
+
+// A console whose screen is a socket that keeps each write as one message,
+// so a test sees how many writes a look made, and whose keyboard is a pipe.
+class TerminalConsoleTest : public ::testing::Test {
+ protected:
+  TerminalConsoleTest() {
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, screen_), 0);
+    EXPECT_EQ(::pipe2(keyboard_, O_NONBLOCK | O_CLOEXEC), 0);
+    console_ = std::make_unique<TerminalConsole>(
+        TerminalPorts{screen_[0], keyboard_[0], true}, requests_, [this] { ++hangUps_; },
+        [this] { return now_; });
+  }
+  ~TerminalConsoleTest() override {
+    console_.reset();
+    for (const int fd : {screen_[0], screen_[1], keyboard_[0], keyboard_[1]})
+      if (fd >= 0) ::close(fd);
+  }
+
+  void type(std::string_view bytes) { writeBytes(keyboard_[1], bytes); }
+
+  // The writes the console made since the last call, one string each.
+  std::vector<std::string> writes() {
+    std::vector<std::string> messages;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+      const ssize_t got = ::recv(screen_[1], buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (got < 0) return messages;
+      messages.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+    }
+  }
+
+  int screen_[2] = {-1, -1};
+  int keyboard_[2] = {-1, -1};
+  TerminalRequests requests_;
+  int hangUps_ = 0;
+  Clock::time_point now_{};
+  std::unique_ptr<TerminalConsole> console_;
+};
+
+TEST_F(TerminalConsoleTest, ScreenOfUnknownSizeIs80By25WithWindowOnAll) {
+  ScreenBufferInfo info;
+  ASSERT_TRUE(console_->getScreenBufferInfo(info));
+  EXPECT_EQ(info.size, (Coord{80, 25}));
+  EXPECT_EQ(info.window.right, 79);
+  EXPECT_EQ(info.window.bottom, 24);
+}
+
+TEST_F(TerminalConsoleTest, ConsoleCallsThemselvesDrawNothing) {
+  const CharCell cells[] = {{'h', 0x1F}, {'i', 0x1F}};
+  console_->writeOutputRow(cells, {0, 0});
+  console_->fillOutputAttribute(0x1F, 2000, {0, 0});
+  console_->setCursorPosition({3, 3});
+  EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(TerminalConsoleTest, FirstLookDrawsEveryCellInOneWrite) {
+  const CharCell cells[] = {{'h', 0x07}, {'i', 0x07}};
+  console_->writeOutputRow(cells, {0, 0});
+  EXPECT_FALSE(peek(*console_));
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(visibleText(sent[0]), "hi" + std::string(80 * 25 - 2, ' '));
+}
+
+TEST_F(TerminalConsoleTest, FullScreenOfOneColourIsOneCheapWrite) {
+  peek(*console_);
+  writes();
+  console_->fillOutputCharacter('#', 80 * 25, {0, 0});
+  console_->fillOutputAttribute(0x1F, 80 * 25, {0, 0});
+  peek(*console_);
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_LE(static_cast<double>(sent[0].size()), 1.3 * 80 * 25);
+  EXPECT_EQ(visibleText(sent[0]), std::string(80 * 25, '#'));
+}
+
+TEST_F(TerminalConsoleTest, LookWithNothingNewWritesNothing) {
+  peek(*console_);
+  writes();
+  for (int i = 0; i < 3; ++i) peek(*console_);
+  EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(TerminalConsoleTest, HiddenCursorIsHiddenOnTheTerminal) {
+  peek(*console_);
+  writes();
+  console_->setCursorInfo({25, false});
+  peek(*console_);
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(sent[0], "\x1b[?25l");
+}
+
+TEST_F(TerminalConsoleTest, TypedKeyIsAPressThenARelease) {
+  type("a");
+  auto record = peek(*console_);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->key.keyDown);
+  EXPECT_EQ(record->key.character, 'a');
+  EXPECT_EQ(record->key.virtualScanCode, 0x1E);
+  console_->readInput();
+  record = peek(*console_);
+  ASSERT_TRUE(record);
+  EXPECT_FALSE(record->key.keyDown);
+  console_->readInput();
+  EXPECT_FALSE(peek(*console_));
+}
+
+TEST_F(TerminalConsoleTest, SequenceSplitAcrossReadsIsOneKey) {
+  type("\x1b[");
+  EXPECT_FALSE(peek(*console_));
+  type("A");
+  const auto record = peek(*console_);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->key.virtualScanCode, 0x48);
+  EXPECT_EQ(record->key.controlKeyState, ENHANCED_KEY);
+}
+
+TEST_F(TerminalConsoleTest, EscIsTheEscKeyFiftyMillisecondsOn) {
+  type("\x1b");
+  EXPECT_FALSE(peek(*console_));
+  now_ += 49ms;
+  EXPECT_FALSE(peek(*console_));
+  now_ += 1ms;
+  const auto record = peek(*console_);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->key.character, 27);
+  EXPECT_EQ(record->key.virtualScanCode, 0x01);
+}
+
+TEST_F(TerminalConsoleTest, PauseShowsTheScreenFirst) {
+  peek(*console_);
+  writes();
+  const CharCell cell{'z', 0x07};
+  console_->writeOutputRow({&cell, 1}, {5, 5});
+  console_->sleep(1ms);
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(visibleText(sent[0]), "z");
+}
+
+TEST_F(TerminalConsoleTest, PauseLastsAtLeastItsLength) {
+  const auto start = Clock::now();
+  console_->sleep(5ms);
+  EXPECT_GE(Clock::now() - start, 5ms);
+}
+
+TEST_F(TerminalConsoleTest, KeyboardAtItsEndIsAHangUp) {
+  ::close(keyboard_[1]);
+  keyboard_[1] = -1;
+  EXPECT_FALSE(peek(*console_));
+  EXPECT_EQ(hangUps_, 1);
+  EXPECT_FALSE(peek(*console_));
+  EXPECT_EQ(hangUps_, 1);
+}
+
+TEST_F(TerminalConsoleTest, RepaintRequestDrawsEveryCellAgain) {
+  peek(*console_);
+  writes();
+  requests_.repaint = 1;
+  peek(*console_);
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(visibleText(sent[0]).size(), 80U * 25U);
+  EXPECT_EQ(requests_.repaint, 0);
+}
+
+TEST_F(TerminalConsoleTest, EndOfRunRepaintSendsTheLastChanges) {
+  peek(*console_);
+  writes();
+  const CharCell cell{'q', 0x07};
+  console_->writeOutputRow({&cell, 1}, {0, 0});
+  console_->repaint();
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(visibleText(sent[0]), "q");
+}
+
+// Everything the master side of a pseudo-terminal received until `done`
+// says it has enough, or a generous deadline passes.
+template <class Done>
+std::string readUntil(int master, Done done) {
+  std::string seen;
+  const auto deadline = Clock::now() + 10s;
+  while (!done(seen) && Clock::now() < deadline) {
+    pollfd ready{master, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = ::read(master, buffer, sizeof buffer);
+    if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  return seen;
+}
+
+class ResizedTerminal : public ::testing::Test {
+ protected:
+  ResizedTerminal() {
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 10;
+    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    EXPECT_EQ(::pipe2(keyboard_, O_NONBLOCK | O_CLOEXEC), 0);
+    console_ = std::make_unique<TerminalConsole>(TerminalPorts{slave_, keyboard_[0], true},
+                                                 requests_, [] {});
+  }
+  ~ResizedTerminal() override {
+    console_.reset();
+    for (const int fd : {master_, slave_, keyboard_[0], keyboard_[1]}) ::close(fd);
+  }
+
+  void resizeTo(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+    requests_.resize = 1;  // what SIGWINCH does
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  int keyboard_[2] = {-1, -1};
+  TerminalRequests requests_;
+  std::unique_ptr<TerminalConsole> console_;
+};
+
+TEST_F(ResizedTerminal, BufferTakesTheTerminalsSize) {
+  ScreenBufferInfo info;
+  ASSERT_TRUE(console_->getScreenBufferInfo(info));
+  EXPECT_EQ(info.size, (Coord{40, 10}));
+}
+
+TEST_F(ResizedTerminal, ShrinkKeepsTopLeftAndClampsCursor) {
+  const CharCell cell{'K', 0x1F};
+  console_->writeOutputRow({&cell, 1}, {0, 0});
+  console_->setCursorPosition({39, 9});
+  resizeTo(20, 5);
+  ScreenBufferInfo info;
+  ASSERT_TRUE(console_->getScreenBufferInfo(info));
+  EXPECT_EQ(info.size, (Coord{20, 5}));
+  EXPECT_EQ(info.cursorPosition, (Coord{19, 4}));
+  EXPECT_EQ(info.window.right, 19);
+  EXPECT_EQ(info.window.bottom, 4);
+  EXPECT_EQ(console_->buffer().cell(0, 0), cell);
+}
+
+TEST_F(ResizedTerminal, NextLookRepaintsEveryCell) {
+  peek(*console_);
+  readUntil(master_, [](const std::string& seen) { return visibleText(seen).size() >= 400; });
+  resizeTo(60, 20);
+  peek(*console_);
+  const std::string seen =
+      readUntil(master_, [](const std::string& s) { return visibleText(s).size() >= 60U * 20U; });
+  EXPECT_NE(seen.find("\x1b[?7l"), std::string::npos);
+  EXPECT_EQ(visibleText(seen).size(), 60U * 20U);
+}
+
+}  // namespace
+}  // namespace kestrune::platform

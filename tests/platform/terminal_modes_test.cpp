@@ -1,0 +1,217 @@
+#include "platform/posix/terminal_modes.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "platform/posix/screen_renderer.h"
+
+namespace kestrune::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool isRaw(const termios& modes) {
+  return (modes.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
+         (modes.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && modes.c_cc[VMIN] == 1;
+}
+
+// Reads `fd` until `wanted` has arrived or a generous deadline passes.
+std::string readUntilFound(int fd, const std::string& wanted) {
+  std::string seen;
+  const auto deadline = Clock::now() + 10s;
+  while (seen.find(wanted) == std::string::npos && Clock::now() < deadline) {
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char buffer[512];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
+  }
+  return seen;
+}
+
+// A pseudo-terminal in the modes a shell would leave it in.
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  PseudoTerminal() {
+    EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(::tcgetattr(slave_, &found_), 0);
+  }
+  ~PseudoTerminal() override {
+    ::close(master_);
+    ::close(slave_);
+  }
+  termios modesNow() const {
+    termios modes{};
+    EXPECT_EQ(::tcgetattr(slave_, &modes), 0);
+    return modes;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios found_{};
+};
+
+TEST_F(PseudoTerminal, RawWhileAliveAndAsFoundAfter) {
+  {
+    TerminalModes modes(slave_, slave_);
+    const termios during = modesNow();
+    EXPECT_TRUE(isRaw(during));
+    EXPECT_EQ(during.c_oflag, found_.c_oflag) << "output processing is left alone";
+  }
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+  const std::string restore{TERMINAL_RESTORE};
+  EXPECT_NE(readUntilFound(master_, restore).find(restore), std::string::npos);
+}
+
+TEST_F(PseudoTerminal, RestoreTwiceIsRestoreOnce) {
+  TerminalModes modes(slave_, slave_);
+  modes.restore();
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+  modes.restore();
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+}
+
+TEST_F(PseudoTerminal, InterruptAndQuitAreIgnoredWhileAlive) {
+  struct sigaction before {};
+  ::sigaction(SIGINT, nullptr, &before);
+  {
+    TerminalModes modes(slave_, slave_);
+    ::raise(SIGINT);
+    ::raise(SIGQUIT);
+  }
+  struct sigaction after {};
+  ::sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(PseudoTerminal, WindowChangeRequestsAResize) {
+  TerminalModes modes(slave_, slave_);
+  EXPECT_EQ(modes.requests().resize, 0);
+  ::raise(SIGWINCH);
+  EXPECT_EQ(modes.requests().resize, 1);
+}
+
+// A child process that holds the terminal in raw mode and reports on a
+// pipe: "r" once it is ready, "c" whenever it was continued.
+class ChildHoldingTerminal : public PseudoTerminal {
+ protected:
+  void start() {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    child_ = ::fork();
+    ASSERT_GE(child_, 0);
+    if (child_ == 0) {
+      ::close(pipeFds[0]);
+      quietStandardError();  // a sanitizer's report of a crash signal is expected here
+      ::setpgid(0, 0);       // a group of its own whose parent is in the session: stops do stop it
+      TerminalModes modes(slave_, slave_);
+      report(pipeFds[1], 'r');
+      for (;;) {
+        if (modes.requests().repaint != 0) {
+          modes.requests().repaint = 0;
+          report(pipeFds[1], 'c');
+        }
+        ::pause();
+      }
+    }
+    ::close(pipeFds[1]);
+    reports_ = pipeFds[0];
+    ASSERT_NE(readUntilFound(reports_, "r").find('r'), std::string::npos);
+    ASSERT_TRUE(isRaw(modesNow()));
+  }
+  ~ChildHoldingTerminal() override {
+    if (child_ > 0 && !reaped_) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    if (reports_ >= 0) ::close(reports_);
+  }
+  static void quietStandardError() {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDERR_FILENO);
+  }
+  static void report(int fd, char what) {
+    [[maybe_unused]] const ssize_t written = ::write(fd, &what, 1);
+  }
+  int wait(int options = 0) {
+    int status = 0;
+    EXPECT_EQ(::waitpid(child_, &status, options), child_);
+    reaped_ = !WIFSTOPPED(status);
+    return status;
+  }
+
+  pid_t child_ = -1;
+  int reports_ = -1;
+  bool reaped_ = false;
+};
+
+class EndingSignal : public ChildHoldingTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, PutsTheTerminalBackAndEndsTheProcess) {
+  start();
+  ::kill(child_, GetParam());
+  const int status = wait();
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+  const std::string restore{TERMINAL_RESTORE};
+  EXPECT_NE(readUntilFound(master_, restore).find(restore), std::string::npos);
+  // A sanitizer that handled the crash signal before us may end the
+  // process with its own exit code instead.
+  const bool endedBySignal = WIFSIGNALED(status) && WTERMSIG(status) == GetParam();
+  const bool endedBySanitizer = WIFEXITED(status) && WEXITSTATUS(status) != 0;
+  EXPECT_TRUE(endedBySignal || endedBySanitizer) << "status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                           SIGILL),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(sigabbrev_np(signal.param));
+                         });
+
+TEST_F(ChildHoldingTerminal, TerminationSignalsEndWithTheirDefaultAction) {
+  start();
+  ::kill(child_, SIGTERM);
+  const int status = wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+TEST_F(ChildHoldingTerminal, StopPutsTheTerminalBackAndContinueTakesItAgain) {
+  start();
+  ::kill(child_, SIGTSTP);
+  const int stopped = wait(WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+  ::kill(child_, SIGCONT);
+  ASSERT_NE(readUntilFound(reports_, "c").find('c'), std::string::npos);
+  EXPECT_TRUE(isRaw(modesNow()));
+}
+
+TEST_F(ChildHoldingTerminal, InterruptFromOutsideDoesNotEndTheRun) {
+  start();
+  ::kill(child_, SIGINT);
+  ::kill(child_, SIGQUIT);
+  ::kill(child_, SIGCONT);  // a signal it reports on, so its handling order is seen
+  ASSERT_NE(readUntilFound(reports_, "c").find('c'), std::string::npos);
+  EXPECT_EQ(::waitpid(child_, nullptr, WNOHANG), 0) << "still running";
+  EXPECT_TRUE(isRaw(modesNow()));
+}
+
+}  // namespace
+}  // namespace kestrune::platform
