@@ -1,0 +1,30 @@
+# Cross-builds the Windows program with mingw-w64 (64-bit). Everything is
+# linked statically, so kestrune.exe and the test programs run alone.
+# When Wine is installed, CTest runs the test programs through it.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(KESTRUNE_MINGW_TRIPLET x86_64-w64-mingw32)
+find_program(CMAKE_CXX_COMPILER
+  NAMES ${KESTRUNE_MINGW_TRIPLET}-g++-posix ${KESTRUNE_MINGW_TRIPLET}-g++-win32
+        ${KESTRUNE_MINGW_TRIPLET}-g++
+  REQUIRED)
+# GoogleTest, built from source for the tests, also enables C.
+find_program(CMAKE_C_COMPILER
+  NAMES ${KESTRUNE_MINGW_TRIPLET}-gcc-posix ${KESTRUNE_MINGW_TRIPLET}-gcc-win32
+        ${KESTRUNE_MINGW_TRIPLET}-gcc
+  REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${KESTRUNE_MINGW_TRIPLET}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${KESTRUNE_MINGW_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+find_program(KESTRUNE_WINE NAMES wine wine64)
+if(KESTRUNE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_WINE})
+endif()

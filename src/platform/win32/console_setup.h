@@ -1,0 +1,34 @@
+// Windows only: choosing the console handles and setting the console up
+// for a run.
+#pragma once
+
+#include "platform/win32/windows_api.h"
+
+namespace kestrune::platform::win32 {
+
+/// The handles start-up chooses. Only `screen` and `keyboard` are used
+/// afterwards; the rest are kept for completeness.
+struct ConsoleHandles {
+  HANDLE screen = nullptr;  ///< standard output when it is a console, else standard error
+  OwnedHandle keyboard;     ///< "CONIN$", even when standard input is redirected
+  HANDLE stdIn = nullptr;
+  HANDLE stdOut = nullptr;
+  HANDLE stdErr = nullptr;
+  bool stdInIsConsole = false;
+  bool stdOutIsConsole = false;
+};
+
+/// Takes the standard handles, opens the console input as the keyboard and
+/// chooses the screen. Changes nothing; `keyboard` is not valid when the
+/// console input cannot be opened.
+ConsoleHandles takeConsoleHandles();
+
+/// Sets output mode 3 on the screen and input mode 0 on standard input, and
+/// installs the control handler. Results are not looked at, and the modes
+/// are not restored later.
+void setConsoleModes(const ConsoleHandles& handles);
+
+/// The console control handler: answers as isHandledControlEvent says.
+BOOL WINAPI onControlEvent(DWORD controlType);
+
+}  // namespace kestrune::platform::win32

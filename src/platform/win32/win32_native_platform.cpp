@@ -1,0 +1,55 @@
+// Windows only: the platform of a run on the Win32 console.
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "platform/native.h"
+#include "platform/win32/console_setup.h"
+#include "platform/win32/win32_console.h"
+#include "platform/win32/win32_file_system.h"
+#include "platform/win32/win32_process.h"
+
+namespace kestrune::platform {
+
+namespace {
+
+constexpr std::string_view NO_KEYBOARD_MESSAGE = "kestrune: no console to read keys from\r\n";
+constexpr UINT EXIT_NO_KEYBOARD = 255;
+
+/// Without a console input the Enter wait could never end, so the run ends
+/// before anything is changed or opened.
+[[noreturn]] void failWithoutKeyboard(HANDLE stdErr) {
+  DWORD written = 0;
+  ::WriteFile(stdErr, NO_KEYBOARD_MESSAGE.data(), static_cast<DWORD>(NO_KEYBOARD_MESSAGE.size()),
+              &written, nullptr);
+  ::ExitProcess(EXIT_NO_KEYBOARD);
+}
+
+class Win32Platform final : public NativePlatform {
+ public:
+  explicit Win32Platform(win32::ConsoleHandles handles)
+      : handles_(std::move(handles)),
+        console_(Win32ConsoleHandles{handles_.screen, handles_.keyboard.get(), handles_.stdOut}),
+        process_(handles_.keyboard),
+        services_{console_, files_, process_, ::GetCommandLineA()} {}
+
+  Services& services() override { return services_; }
+
+ private:
+  win32::ConsoleHandles handles_;
+  Win32Console console_;
+  Win32FileSystem files_;
+  Win32Process process_;
+  Services services_;
+};
+
+}  // namespace
+
+std::unique_ptr<NativePlatform> openNativePlatform(int /*argc*/, char** /*argv*/) {
+  win32::ConsoleHandles handles = win32::takeConsoleHandles();
+  if (!handles.keyboard.valid()) failWithoutKeyboard(handles.stdErr);
+  win32::setConsoleModes(handles);
+  return std::make_unique<Win32Platform>(std::move(handles));
+}
+
+}  // namespace kestrune::platform
