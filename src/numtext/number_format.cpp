@@ -27,9 +27,8 @@ constexpr int LOG10_2_NUMERATOR = 19728;
 constexpr int LOG10_2_SHIFT = 16;
 /// The point position that infinity shows with (as "E+998").
 constexpr int INFINITY_POINT_POSITION = 999;
-/// The smallest N with 18 digits; exact in an Extended.
-constexpr Extended EIGHTEEN_DIGITS_FROM = 100000000000000000.0L;
 
+/// 10^0 to 10^18 as integers, for cutting N into digits.
 constexpr std::array<std::uint64_t, HELD_DIGITS + 1> POWERS_OF_TEN_64 = [] {
   std::array<std::uint64_t, HELD_DIGITS + 1> powers{};
   std::uint64_t power = 1;
@@ -100,16 +99,31 @@ ValueClass classify(const ExtendedBits& bits) {
   return ValueClass::ordinary;
 }
 
+/// The value of an integral Extended from 0 to below 2^64, read from its
+/// fields: a plain conversion would switch the FPU's rounding mode twice.
+std::uint64_t integerOf(Extended integral) {
+  const ExtendedBits bits = bitsOf(integral);
+  const int exponent = (bits.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;
+  if (exponent < 0) return 0;
+  return bits.significand >> (63 - exponent);
+}
+
 /// |value| ~ n * 10^(exponent - 17).
 struct LeadingDigits {
-  Extended n;
+  std::uint64_t n;
   int exponent;
 };
 
 LeadingDigits scaleToHeldDigits(Extended magnitude, int exponent) {
-  Extended n = roundHalfEven(scaleByPowerOfTen(magnitude, HELD_DIGITS - 1 - exponent));
-  if (n >= POWERS_OF_TEN.limit) {
-    n = roundHalfEven(n / 10);
+  std::uint64_t n =
+      integerOf(roundHalfEven(scaleByPowerOfTen(magnitude, HELD_DIGITS - 1 - exponent)));
+  if (n >= POWERS_OF_TEN_64[HELD_DIGITS]) {
+    // N / 10 rounded to an integer, ties to even. Done on the integer: with
+    // N below 2^64 the Extended quotient is exactly halfway only for a last
+    // digit of 5 and lands on the same side of it for every other digit.
+    const std::uint64_t lastDigit = n % 10;
+    n /= 10;
+    if (lastDigit > 5 || (lastDigit == 5 && (n & 1) != 0)) ++n;
     ++exponent;
   }
   return {n, exponent};
@@ -119,30 +133,50 @@ LeadingDigits leadingDigits(Extended magnitude, int binaryExponent) {
   // >> on a negative value rounds toward minus infinity, as the estimate must.
   const int estimate = (binaryExponent * LOG10_2_NUMERATOR) >> LOG10_2_SHIFT;
   const LeadingDigits lead = scaleToHeldDigits(magnitude, estimate);
-  if (lead.n >= EIGHTEEN_DIGITS_FROM) return lead;
+  if (lead.n >= POWERS_OF_TEN_64[HELD_DIGITS - 1]) return lead;
   // Far below 1 the estimate can be one too high.
   return scaleToHeldDigits(magnitude, lead.exponent - 1);
+}
+
+/// "00" to "99": digits are written two at a time.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+/// Writes `value` as exactly `count` digits, zeros in front.
+void putDigits(std::array<char, HELD_DIGITS>& digits, std::uint64_t value, int count) {
+  auto end = static_cast<std::size_t>(count);
+  for (; end >= 2; end -= 2) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    value /= 100;
+    digits[end - 2] = DIGIT_PAIRS[pair];
+    digits[end - 1] = DIGIT_PAIRS[pair + 1];
+  }
+  if (end == 1) digits[0] = static_cast<char>('0' + value);
 }
 
 /// Cuts N to `count` digits. Only the first dropped digit decides the
 /// rounding, a 5 rounding to even whatever follows it.
 DigitString roundedDigits(std::uint64_t n, int exponent, int count, bool negative) {
+  const auto index = [](int i) { return static_cast<std::size_t>(i); };
   std::uint64_t kept = n;
   if (count < HELD_DIGITS) {
-    const std::uint64_t withRoundingDigit = n / POWERS_OF_TEN_64[static_cast<std::size_t>(HELD_DIGITS - 1 - count)];
+    const std::uint64_t withRoundingDigit = n / POWERS_OF_TEN_64[index(HELD_DIGITS - 1 - count)];
     kept = withRoundingDigit / 10;
     const std::uint64_t roundingDigit = withRoundingDigit % 10;
     if (roundingDigit > 5 || (roundingDigit == 5 && (kept & 1) != 0)) ++kept;
-    if (kept == POWERS_OF_TEN_64[static_cast<std::size_t>(count)]) {
-      kept = POWERS_OF_TEN_64[static_cast<std::size_t>(count - 1)];
+    if (kept == POWERS_OF_TEN_64[index(count)]) {
+      kept = POWERS_OF_TEN_64[index(count - 1)];
       ++exponent;
     }
   }
   DigitString d;
-  for (int i = count - 1; i >= 0; --i) {
-    d.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + kept % 10);
-    kept /= 10;
-  }
+  putDigits(d.digits, kept, count);
   d.count = count;
   d.pointPosition = exponent + 1;
   d.negative = negative;
@@ -150,13 +184,13 @@ DigitString roundedDigits(std::uint64_t n, int exponent, int count, bool negativ
 }
 
 DigitString ordinaryDigits(Extended value, const ExtendedBits& bits, int count) {
-  const bool negative = value < 0;
+  const bool negative = (bits.signExponent >> 15) != 0;
   const Extended magnitude = negative ? -value : value;
   const int binaryExponent = (bits.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;
   const LeadingDigits lead = leadingDigits(magnitude, binaryExponent);
-  assert(lead.n >= EIGHTEEN_DIGITS_FROM && lead.n < POWERS_OF_TEN.limit &&
+  assert(lead.n >= POWERS_OF_TEN_64[HELD_DIGITS - 1] && lead.n < POWERS_OF_TEN_64[HELD_DIGITS] &&
          "N must hold exactly 18 digits");
-  return roundedDigits(static_cast<std::uint64_t>(lead.n), lead.exponent, count, negative);
+  return roundedDigits(lead.n, lead.exponent, count, negative);
 }
 
 DigitString digitString(Extended value, int count) {

@@ -20,7 +20,7 @@ constexpr int EXPONENT_CLAMP = 9999;
 /// The largest power the first scaling step takes out in one product.
 constexpr int LARGEST_STEP = 4096;
 /// a / 8 must stay below this for the large powers to cover it.
-constexpr int LARGE_POWER_REACH = 1 << 10;
+constexpr unsigned LARGE_POWER_REACH = 1U << POWERS_OF_TEN.large.size();
 
 constexpr bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr int decimalValue(char c) { return c - '0'; }
@@ -262,12 +262,12 @@ Extended scaleByPowerOfTen(Extended x, int p) {
 
   const unsigned a = p < 0 ? 0U - static_cast<unsigned>(p) : static_cast<unsigned>(p);
   Extended power = POWERS_OF_TEN.small[a % 8];
-  const unsigned blocks = a / 8;
+  unsigned blocks = a / 8;
   if (blocks >= LARGE_POWER_REACH) {
     power = std::numeric_limits<Extended>::infinity();
   } else {
-    for (unsigned k = 0; k < POWERS_OF_TEN.large.size(); ++k)
-      if ((blocks >> k) & 1U) power = power * POWERS_OF_TEN.large[k];
+    for (std::size_t k = 0; blocks != 0; ++k, blocks >>= 1)
+      if ((blocks & 1U) != 0) power = power * POWERS_OF_TEN.large[k];
   }
   if (p > 0) return x * power;
   return x / power;

@@ -45,8 +45,9 @@ inline constexpr PowerOfTenTable POWERS_OF_TEN = {
 /// The number at the start of `text` (after blanks, TABs and LFs): a decimal
 /// literal or a radix literal beginning with "&"; whatever follows it is
 /// ignored. A text without a number, a radix literal beyond 64 bits and a
-/// decimal below 10^-4932 give zero; a decimal at or above 10^4932 gives
-/// 2^127 with its sign. Never fails and records nothing.
+/// decimal too small for the scaling (below about 10^-4932) give zero; a
+/// decimal at or above 10^4932 gives 2^127 with its sign. Never fails and
+/// records nothing.
 Extended parseNumber(std::string_view text);
 
 /// x * 10^p, with 10^|p| built from POWERS_OF_TEN and each product rounded

@@ -1,0 +1,91 @@
+// Number parsing and the screen form of numbers, each timed against the C
+// library's nearest equivalent on the same inputs.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "numtext/number_format.h"
+#include "numtext/number_parse.h"
+
+namespace {
+
+using kestrune::Extended;
+
+// "&H3" is no number to strtold; it stays in so both sides see the same texts.
+const std::array<std::string, 8> INPUTS = {
+    "2", " 3 ", "2.5", "1e2", "&H3", "32767", "1234567890123456789", "1e4931",
+};
+
+const std::array<Extended, INPUTS.size()>& inputValues() {
+  static const auto values = [] {
+    std::array<Extended, INPUTS.size()> parsed{};
+    for (std::size_t i = 0; i < INPUTS.size(); ++i) parsed[i] = kestrune::parseNumber(INPUTS[i]);
+    return parsed;
+  }();
+  return values;
+}
+
+void labelInput(benchmark::State& state) {
+  state.SetLabel(state.range(0) < 0 ? "all inputs"
+                                    : INPUTS[static_cast<std::size_t>(state.range(0))]);
+}
+
+/// Runs `body` on the chosen input, or on every input in turn for -1.
+template <class Body>
+void runOnInputs(benchmark::State& state, Body body) {
+  const auto chosen = state.range(0);
+  for (auto _ : state) {
+    if (chosen >= 0) {
+      body(static_cast<std::size_t>(chosen));
+      continue;
+    }
+    for (std::size_t i = 0; i < INPUTS.size(); ++i) body(i);
+  }
+  labelInput(state);
+}
+
+void BM_ParseNumber(benchmark::State& state) {
+  runOnInputs(state, [](std::size_t i) {
+    benchmark::DoNotOptimize(kestrune::parseNumber(INPUTS[i]));
+  });
+}
+
+void BM_Strtold(benchmark::State& state) {
+  runOnInputs(state, [](std::size_t i) {
+    char* end = nullptr;
+    benchmark::DoNotOptimize(std::strtold(INPUTS[i].c_str(), &end));
+    benchmark::DoNotOptimize(end);
+  });
+}
+
+void BM_FormatNumber(benchmark::State& state) {
+  runOnInputs(state, [](std::size_t i) {
+    benchmark::DoNotOptimize(kestrune::formatNumber(inputValues()[i], 7));
+  });
+}
+
+void BM_Snprintf(benchmark::State& state) {
+  runOnInputs(state, [](std::size_t i) {
+    // The same result type as formatNumber: a text made from the digits.
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.7Lg", inputValues()[i]);
+    benchmark::DoNotOptimize(std::string(buffer, static_cast<std::size_t>(length)));
+  });
+}
+
+void everyInput(benchmark::internal::Benchmark* b) {
+  b->Arg(-1);
+  for (std::size_t i = 0; i < INPUTS.size(); ++i) b->Arg(static_cast<std::int64_t>(i));
+}
+
+BENCHMARK(BM_ParseNumber)->Apply(everyInput);
+BENCHMARK(BM_Strtold)->Apply(everyInput);
+BENCHMARK(BM_FormatNumber)->Apply(everyInput);
+BENCHMARK(BM_Snprintf)->Apply(everyInput);
+
+}  // namespace
+
+BENCHMARK_MAIN();
