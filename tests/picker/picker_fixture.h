@@ -4,47 +4,38 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "frame/command_tail.h"
 #include "frame/start_up.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/temp_directory.h"
 #include "support/test_platform.h"
 
 namespace kestrune::testing {
 
-/// A temporary directory that is the current directory while it lives.
-class TemporaryDirectory {
+/// Makes a directory the current one while it lives.
+class CurrentDirectory {
  public:
-  TemporaryDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kestrune-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
+  explicit CurrentDirectory(const std::string& path)
+      : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
   }
-  ~TemporaryDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
 
  private:
   std::filesystem::path previous_;
-  std::filesystem::path path_;
 };
 
 inline void writeFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
-inline std::string readFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+inline std::string readFile(const std::string& name) { return TempDirectory::readFileBytes(name); }
 
 inline bool fileExists(const std::string& name) { return std::filesystem::exists(name); }
 
@@ -76,7 +67,8 @@ class PickerTest : public ::testing::Test {
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
 
-  TemporaryDirectory directory_;
+  TempDirectory directory_;
+  CurrentDirectory current_{directory_.path()};
   platform::PosixFileSystem files_;
   TestPlatform test_;
 };
