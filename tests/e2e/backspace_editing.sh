@@ -1,0 +1,21 @@
+# Backspace takes back the last typed character of the reply, on the screen
+# and in the selection.
+source "$(dirname "$0")/lib.sh" "$@"
+
+write_signatures
+start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+wait_for "the continue prompt" screen_has "$PROMPT"
+type_bytes 0d
+wait_for "the menu" screen_has "$MENU_PROMPT"
+
+type_bytes 32 31
+wait_for "the reply 21" screen_has "$MENU_PROMPT 21"
+type_bytes 7f 7f
+wait_for "the reply taken back" test "$(screen | grep -F "$MENU_PROMPT")" == "$MENU_PROMPT"
+expect_equal "cursor after Backspace" "$(cursor)" "27,14"
+type_bytes 31 0d
+wait_for "the program to end" test -s "$WORK/rc"
+
+expect_equal "exit status" "$(cat "$WORK/rc")" "0"
+expected=$(printf -- '----\r\nJane Doe\r\nACME Corp, Floor 3\r\n \r\n* Kestrune/Win32 v1.00 Alpha *\r\n' | od -c)
+expect_equal "target file" "$(od -c <"$WORK/target.txt")" "$expected"

@@ -1,0 +1,89 @@
+# Shared by the end-to-end tests: runs the built kestrune on a terminal of
+# its own (a dedicated tmux server, 80 x 25, UTF-8), types at it and reads
+# the screen back. Every wait polls for a condition, with a generous deadline.
+# Usage from a test: source lib.sh "$@" (the first argument is the program).
+set -euo pipefail
+
+KESTRUNE=${1:?"usage: $0 path/to/kestrune"}
+WORK=$(mktemp -d)
+SOCKET="kestrune-e2e-$$"
+DEADLINE_SECONDS=30
+SKIPPED=77
+
+export LC_ALL=C.UTF-8
+export TERM=xterm-256color
+export TMUX_TMPDIR="$WORK"
+unset TMUX
+
+cleanup() {
+  tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if tmux -L "$SOCKET" has-session >/dev/null 2>&1; then
+    echo "--- screen ---" >&2
+    tmux -L "$SOCKET" capture-pane -p >&2 || true
+  fi
+  exit 1
+}
+
+need_tmux() {
+  command -v tmux >/dev/null || { echo "tmux is not installed: test skipped"; exit "$SKIPPED"; }
+}
+
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+# Starts `command` (run by sh in $WORK) in a fresh 80 x 25 pane.
+start_pane() {
+  need_tmux
+  tm new-session -d -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color "$1"
+}
+
+# The command that runs the program on `args` in the pane, writing its
+# process id to $WORK/pid first (exec keeps the id).
+program_command() {
+  printf 'echo $$ > pid; exec %q %s' "$KESTRUNE" "$*"
+}
+
+screen() { tm capture-pane -p "$@"; }
+# One row (0-based), without its trailing blanks.
+row() { tm capture-pane -p -S "$1" -E "$1"; }
+cursor() { tm display -p '#{cursor_x},#{cursor_y}'; }
+
+# Polls `condition...` until it holds; fails with `what` at the deadline.
+wait_for() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + DEADLINE_SECONDS))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+
+screen_has() { screen | grep -qF -- "$1"; }
+file_exists() { [ -e "$WORK/$1" ]; }
+
+# Bytes the program has read so far (its keys once the list file is read).
+bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$(cat "$WORK/pid")/io"; }
+read_at_least() { (($(bytes_read) >= $1)); }
+
+# Sends raw bytes, given in hex, as if typed.
+type_bytes() { tm send-keys -H "$@"; }
+
+expect_equal() {
+  [ "$2" == "$3" ] || fail "$1: expected [$3], got [$2]"
+}
+
+# Writes the list file and two signature files.
+write_signatures() {
+  printf '2\r\nWork\r\nwork.sig\r\nHome\r\nhome.sig\r\n' >"$WORK/kest.cfg"
+  printf 'Jane Doe\r\nACME Corp, Floor 3\r\n' >"$WORK/work.sig"
+  printf 'Jane\r\n' >"$WORK/home.sig"
+}
+
+PROMPT='.: prEss EntEr tO cOntInUE :.'
+MENU_PROMPT='Selection (Enter = Abort):'
