@@ -48,9 +48,8 @@ void runOnInputs(benchmark::State& state, Body body) {
 }
 
 void BM_ParseNumber(benchmark::State& state) {
-  runOnInputs(state, [](std::size_t i) {
-    benchmark::DoNotOptimize(kestrune::parseNumber(INPUTS[i]));
-  });
+  runOnInputs(state,
+              [](std::size_t i) { benchmark::DoNotOptimize(kestrune::parseNumber(INPUTS[i])); });
 }
 
 void BM_Strtold(benchmark::State& state) {

@@ -20,8 +20,12 @@ Integer roundToInteger(Extended value) {
 
 }  // namespace
 
-std::int16_t roundToInt16(Extended value) { return roundToInteger<std::int16_t>(value); }
+std::int16_t roundToInt16(Extended value) {
+  return roundToInteger<std::int16_t>(value);
+}
 
-std::int64_t roundToInt64(Extended value) { return roundToInteger<std::int64_t>(value); }
+std::int64_t roundToInt64(Extended value) {
+  return roundToInteger<std::int64_t>(value);
+}
 
 }  // namespace kestrune

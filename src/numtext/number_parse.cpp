@@ -22,8 +22,12 @@ constexpr int LARGEST_STEP = 4096;
 /// a / 8 must stay below this for the large powers to cover it.
 constexpr unsigned LARGE_POWER_REACH = 1U << POWERS_OF_TEN.large.size();
 
-constexpr bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr int decimalValue(char c) { return c - '0'; }
+constexpr bool isDecimalDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr int decimalValue(char c) {
+  return c - '0';
+}
 
 /// Reads a text from front to back, one byte at a time.
 class Reader {
@@ -52,9 +56,9 @@ class Reader {
 /// What the mantissa of a decimal literal leaves behind. The counts are kept
 /// in 64 bits so that any text length reads the same way.
 struct Mantissa {
-  std::uint64_t accumulated = 0;     ///< M: the first 18 significant digits
-  std::int64_t significant = 0;      ///< S: every significant digit, counted
-  std::int64_t pointPosition = 0;    ///< Q: the point, in significant digits
+  std::uint64_t accumulated = 0;   ///< M: the first 18 significant digits
+  std::int64_t significant = 0;    ///< S: every significant digit, counted
+  std::int64_t pointPosition = 0;  ///< Q: the point, in significant digits
   bool anyDigit = false;
 };
 
@@ -94,7 +98,9 @@ Mantissa readMantissa(Reader& in) {
   return m;
 }
 
-bool isExponentMark(char c) { return c == 'E' || c == 'e' || c == 'D' || c == 'd'; }
+bool isExponentMark(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
 
 /// The written exponent; 0 when there is none.
 int readExponent(Reader& in) {
@@ -121,8 +127,8 @@ Extended decimalMagnitude(const Mantissa& m, int exponent) {
   if (k >= DECIMAL_EXPONENT_LIMIT) return TWO_POW_127;
   if (k <= -DECIMAL_EXPONENT_LIMIT) return 0;
   // With K inside the limits, |p| stays below 4933 + 18.
-  const auto p = static_cast<int>(exponent + m.pointPosition -
-                                  std::min(m.significant, KEPT_DIGITS));
+  const auto p =
+      static_cast<int>(exponent + m.pointPosition - std::min(m.significant, KEPT_DIGITS));
   const auto digits = static_cast<Extended>(m.accumulated);
   if (p == 0) return digits;
   const Extended power = scaleByPowerOfTen(1, p < 0 ? -p : p);
@@ -150,8 +156,8 @@ enum class Suffix { none, percent, ampersand, doubleAmpersand, question };
 
 struct Radix {
   unsigned base;
-  unsigned shift;     ///< bits per digit
-  bool letterTaken;   ///< false: the byte is the first digit position
+  unsigned shift;    ///< bits per digit
+  bool letterTaken;  ///< false: the byte is the first digit position
 };
 
 /// The base the byte after "&" selects.
@@ -237,7 +243,9 @@ Extended readRadix(Reader& in) {
   return static_cast<Extended>(value);
 }
 
-bool isSkippedBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isSkippedBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 }  // namespace
 

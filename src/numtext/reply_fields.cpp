@@ -53,6 +53,8 @@ Text commaField(std::string_view text, int fieldNumber) {
   }
 }
 
-Text firstField(std::string_view text) { return commaField(text, 1); }
+Text firstField(std::string_view text) {
+  return commaField(text, 1);
+}
 
 }  // namespace kestrune

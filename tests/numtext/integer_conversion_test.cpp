@@ -22,9 +22,9 @@ struct ConversionCase {
 
 TEST(RoundToInt16, RoundsHalvesToEven) {
   const std::vector<ConversionCase> cases = {
-      {0, 0},         {-0.0L, 0},       {0.4L, 0},       {0.5L, 0},        {0.6L, 1},
-      {1.5L, 2},      {2.5L, 2},        {3.5L, 4},       {-0.5L, 0},       {-1.5L, -2},
-      {-2.5L, -2},    {2.4999L, 2},     {7, 7},          {32766.5L, 32766}, {-32767.5L, -32768},
+      {0, 0},         {-0.0L, 0},        {0.4L, 0},        {0.5L, 0},           {0.6L, 1},
+      {1.5L, 2},      {2.5L, 2},         {3.5L, 4},        {-0.5L, 0},          {-1.5L, -2},
+      {-2.5L, -2},    {2.4999L, 2},      {7, 7},           {32766.5L, 32766},   {-32767.5L, -32768},
       {32767, 32767}, {32767.4L, 32767}, {-32768, -32768}, {-32768.5L, -32768},
   };
   for (const ConversionCase& c : cases)
@@ -32,8 +32,8 @@ TEST(RoundToInt16, RoundsHalvesToEven) {
 }
 
 TEST(RoundToInt16, OutOfRangeAndNotANumberGiveTheMostNegativeValue) {
-  for (const Extended value : {32767.5L, 32768.0L, 65535.0L, -32768.6L, -32769.0L, 1e30L,
-                               -1e30L, INFINITE, -INFINITE, NOT_A_NUMBER, -NOT_A_NUMBER})
+  for (const Extended value : {32767.5L, 32768.0L, 65535.0L, -32768.6L, -32769.0L, 1e30L, -1e30L,
+                               INFINITE, -INFINITE, NOT_A_NUMBER, -NOT_A_NUMBER})
     EXPECT_EQ(roundToInt16(value), -32768) << static_cast<double>(value);
 }
 
@@ -46,7 +46,7 @@ TEST(RoundToInt64, RoundsHalvesToEven) {
       {-3.5L, -4},
       {4503599627370496.5L, 4503599627370496},  // 2^52 + 0.5: exact in an Extended
       {4503599627370497.5L, 4503599627370498},
-      {4611686018427387903.5L, 4611686018427387904},  // 2^62 - 0.5
+      {4611686018427387903.5L, 4611686018427387904},                       // 2^62 - 0.5
       {9223372036854775807.0L, std::numeric_limits<std::int64_t>::max()},  // 2^63 - 1 is exact
       {-9223372036854775808.0L, std::numeric_limits<std::int64_t>::min()},
       {9223372036854775806.0L, 9223372036854775806},
@@ -59,8 +59,8 @@ TEST(RoundToInt64, RoundsHalvesToEven) {
 TEST(RoundToInt64, OutOfRangeAndNotANumberGiveTheMostNegativeValue) {
   constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
   const Extended twoToThe63 = testing::powerOfTwo(63);
-  for (const Extended value : {twoToThe63, twoToThe63 * 2, -twoToThe63 - 1, -twoToThe63 * 2,
-                               1e19L, -1e19L, 1e4000L, INFINITE, -INFINITE, NOT_A_NUMBER})
+  for (const Extended value : {twoToThe63, twoToThe63 * 2, -twoToThe63 - 1, -twoToThe63 * 2, 1e19L,
+                               -1e19L, 1e4000L, INFINITE, -INFINITE, NOT_A_NUMBER})
     EXPECT_EQ(roundToInt64(value), lowest) << static_cast<double>(value);
   // 2^63 - 0.5 lies halfway; the even neighbour 2^63 is out of range.
   EXPECT_EQ(roundToInt64(twoToThe63 - 0.5L), lowest);

@@ -27,41 +27,28 @@ void expectParses(const std::vector<ParseCase>& cases) {
   for (const ParseCase& c : cases) {
     // Bits, not values: a negative zero must stay negative, a positive one positive.
     const std::string shown =
-        c.text.size() <= 40 ? c.text : c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 20);
+        c.text.size() <= 40 ? c.text
+                            : c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 20);
     EXPECT_EQ(bitsOf(parseNumber(c.text)), bitsOf(c.expected)) << "text \"" << shown << "\"";
   }
 }
 
 TEST(ParseNumber, DecimalLiterals) {
   expectParses({
-      {"", 0},
-      {" 3", 3},
-      {"\t5", 5},
-      {"\n5", 5},
-      {" \t\n 6", 6},
-      {"\r5", 0},  // CR is not skipped
-      {"3abc", 3},
-      {"-2", -2},
-      {"+7", 7},
-      {"2.5", 2.5L},
-      {".5", 0.5L},
-      {"5.", 5},
-      {"007", 7},
-      {"1.2.3", 1.2L},
-      {"1e2", 100},
-      {"1d2", 100},
-      {"1D+2", 100},
-      {"1E-2", 0.01L},
-      {"0.05", 0.05L},
-      {"000.00125", 0.00125L},
-      {"2.5e", 2.5L},
-      {"2.5e+", 2.5L},
-      {"2.5e-", 2.5L},
-      {"1,2", 1},
-      {"3 4", 3},
-      {"1e2.5", 100},
-      {"-.5e1", -5},
-      {"4+5", 4},
+      {"", 0},         {" 3", 3},
+      {"\t5", 5},      {"\n5", 5},
+      {" \t\n 6", 6},  {"\r5", 0},  // CR is not skipped
+      {"3abc", 3},     {"-2", -2},
+      {"+7", 7},       {"2.5", 2.5L},
+      {".5", 0.5L},    {"5.", 5},
+      {"007", 7},      {"1.2.3", 1.2L},
+      {"1e2", 100},    {"1d2", 100},
+      {"1D+2", 100},   {"1E-2", 0.01L},
+      {"0.05", 0.05L}, {"000.00125", 0.00125L},
+      {"2.5e", 2.5L},  {"2.5e+", 2.5L},
+      {"2.5e-", 2.5L}, {"1,2", 1},
+      {"3 4", 3},      {"1e2.5", 100},
+      {"-.5e1", -5},   {"4+5", 4},
   });
 }
 
@@ -94,8 +81,7 @@ TEST(ParseNumber, KeepsEighteenSignificantDigitsAndDropsTheRestUnrounded) {
       {"12345678901234567.89", 123456789012345678.0L / 10.0L},
   });
   // The 18 kept digits are divided by 10^18 in one rounded step.
-  EXPECT_EQ(bitsOf(parseNumber("0.1234567890123456789")),
-            bitsOf(123456789012345678.0L / 1e18L));
+  EXPECT_EQ(bitsOf(parseNumber("0.1234567890123456789")), bitsOf(123456789012345678.0L / 1e18L));
 }
 
 TEST(ParseNumber, MagnitudesFromTenToThe4932AreTwoToThe127) {
@@ -127,8 +113,8 @@ TEST(ParseNumber, TinyMagnitudesGiveZero) {
   expectParses({
       {"1e-9999", 0},
       {"1e-4933", 0},
-      {"0.1e-4932", 0},       // K = -4932, but |p| = 4933 makes the power infinite
-      {"1.5e-4932", 0},       // the same through two digits
+      {"0.1e-4932", 0},  // K = -4932, but |p| = 4933 makes the power infinite
+      {"1.5e-4932", 0},  // the same through two digits
       {"3.3621031431120935e-4932", 0},
       {"-1e-4933", NEGATIVE_ZERO},
   });
@@ -252,8 +238,8 @@ TEST(ParseNumber, RadixDigitsStopAtSixtyFourBits) {
       {"&O2" + std::string(21, '0'), 0},
       {"&O7" + std::string(21, '7'), 0},
       {"&O" + std::string(21, '7'), 9223372036854775807.0L},
-      {"&O37777777777", -1},              // 32 bits, read as signed
-      {"&O40000000000", 4294967296.0L},   // the 33rd bit
+      {"&O37777777777", -1},             // 32 bits, read as signed
+      {"&O40000000000", 4294967296.0L},  // the 33rd bit
       {"&O77777777777", 8589934591.0L},
       // base 2
       {"&B" + sixtyFourOnes, -1},
@@ -267,8 +253,7 @@ TEST(ParseNumber, RadixDigitsStopAtSixtyFourBits) {
 
 TEST(ParseNumber, IntegersUpToTenToTheEighteenAreExact) {
   std::mt19937_64 generator(20240607);
-  std::vector<std::uint64_t> values = {0, 1, 9, 10, 999999999999999999ULL,
-                                       1000000000000000000ULL};
+  std::vector<std::uint64_t> values = {0, 1, 9, 10, 999999999999999999ULL, 1000000000000000000ULL};
   for (std::uint64_t digits = 1; digits <= 18; ++digits) {
     std::uint64_t bound = 1;
     for (std::uint64_t i = 0; i < digits; ++i) bound *= 10;
@@ -391,12 +376,12 @@ TEST(PowersOfTen, TheBigIntegerRoundsToNearestTiesToEven) {
   };
   constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
   const std::vector<RoundingCase> cases = {
-      {64, 1, {16383 + 64, TOP}},          // halfway, even below: down
-      {64, 3, {16383 + 64, TOP + 2}},      // halfway, odd below: up
-      {65, 1, {16383 + 65, TOP}},          // below halfway: down
-      {65, 3, {16383 + 65, TOP + 1}},      // above halfway: up
-      {65, 2, {16383 + 65, TOP}},          // halfway, even below: down
-      {65, 6, {16383 + 65, TOP + 2}},      // halfway, odd below: up
+      {64, 1, {16383 + 64, TOP}},      // halfway, even below: down
+      {64, 3, {16383 + 64, TOP + 2}},  // halfway, odd below: up
+      {65, 1, {16383 + 65, TOP}},      // below halfway: down
+      {65, 3, {16383 + 65, TOP + 1}},  // above halfway: up
+      {65, 2, {16383 + 65, TOP}},      // halfway, even below: down
+      {65, 6, {16383 + 65, TOP + 2}},  // halfway, odd below: up
   };
   for (const RoundingCase& c : cases) {
     BigUnsigned n(1);

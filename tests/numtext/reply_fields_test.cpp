@@ -25,24 +25,12 @@ void expectFields(const std::vector<FieldCase>& cases) {
 
 TEST(FirstField, RepliesAsTyped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"3", "3"},
-      {"  3  ", "3"},
-      {" 3 , 4", "3"},
-      {"1,2", "1"},
-      {"3 4", "3 4"},
-      {",5", ""},
-      {"", ""},
-      {"    ", ""},
-      {"\"2\"", "2"},
-      {"\" 2 \"", " 2 "},
-      {"\"1,2\"", "1,2"},
-      {"\"12", "12"},
-      {"\"1\"x,5", "1"},
-      {"  \"7\"", "7"},
-      {"\"\"", ""},
-      {"\"", ""},
-      {"\t3 ", "\t3"},        // only blanks are skipped and trimmed
-      {"3\"4\"", "3\"4\""},   // a quote inside a field is an ordinary byte
+      {"3", "3"},           {"  3  ", "3"},     {" 3 , 4", "3"},    {"1,2", "1"},
+      {"3 4", "3 4"},       {",5", ""},         {"", ""},           {"    ", ""},
+      {"\"2\"", "2"},       {"\" 2 \"", " 2 "}, {"\"1,2\"", "1,2"}, {"\"12", "12"},
+      {"\"1\"x,5", "1"},    {"  \"7\"", "7"},   {"\"\"", ""},       {"\"", ""},
+      {"\t3 ", "\t3"},       // only blanks are skipped and trimmed
+      {"3\"4\"", "3\"4\""},  // a quote inside a field is an ordinary byte
   };
   for (const auto& [reply, field] : cases) {
     EXPECT_EQ(firstField(reply), field) << "reply [" << reply << "]";
