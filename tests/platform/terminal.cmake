@@ -6,5 +6,6 @@ if(NOT WIN32)
       terminal_console_test.cpp
       terminal_modes_test.cpp
       terminal_command_line_test.cpp
+      terminal_process_test.cpp
     LIBS kestrune_platform kestrune_frame)
 endif()
