@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extended_testing.h"
@@ -22,6 +23,12 @@ struct ParseCase {
   std::string text;
   Extended expected;
 };
+
+/// `prefix`, then `count` copies of `repeated`, then `suffix`.
+std::string run(std::string_view prefix, std::size_t count, char repeated,
+                std::string_view suffix = {}) {
+  return std::string(prefix).append(count, repeated).append(suffix);
+}
 
 void expectParses(const std::vector<ParseCase>& cases) {
   for (const ParseCase& c : cases) {
@@ -127,7 +134,7 @@ TEST(ParseNumber, TinyMagnitudesGiveZero) {
 TEST(ParseNumber, ExponentDigitsSaturateAt9999) {
   // 9990 zeros after the point put the first digit at 10^-9991; the
   // saturated exponent 9999 brings it back to 10^8 whatever was written.
-  const std::string tiny = "." + std::string(9990, '0') + "1e";
+  const std::string tiny = run(".", 9990, '0', "1e");
   expectParses({
       {tiny + "9999", 1e8L},
       {tiny + "10000", 1e8L},
@@ -137,7 +144,7 @@ TEST(ParseNumber, ExponentDigitsSaturateAt9999) {
       {tiny + "9998", 1e7L},
   });
   // 9991 digits put the first one at 10^9990; -9999 takes it to 10^-9.
-  const std::string huge = "1" + std::string(9990, '0') + "e-";
+  const std::string huge = run("1", 9990, '0', "e-");
   expectParses({
       {huge + "9999", 1e-9L},
       {huge + "100000", 1e-9L},
@@ -147,7 +154,7 @@ TEST(ParseNumber, ExponentDigitsSaturateAt9999) {
 TEST(ParseNumber, DigitsBeyondAnyLimitAreStillCounted) {
   const std::string manyDigits(40000, '7');
   EXPECT_EQ(parseNumber(manyDigits), TWO_POW_127);
-  EXPECT_EQ(parseNumber("0." + std::string(40000, '0') + "5"), 0);
+  EXPECT_EQ(parseNumber(run("0.", 40000, '0', "5")), 0);
   EXPECT_EQ(parseNumber(manyDigits + "e-9999"), TWO_POW_127);
 }
 
@@ -229,25 +236,25 @@ TEST(ParseNumber, RadixDigitsStopAtSixtyFourBits) {
   expectParses({
       // base 16: 16 digits fill the 64 bits; leading zeros never overflow
       {"&H" + sixteenF, -1},
-      {"&H1" + std::string(15, '0'), 1152921504606846976.0L},
-      {"&H1" + std::string(16, '0'), 0},
+      {run("&H1", 15, '0'), 1152921504606846976.0L},
+      {run("&H1", 16, '0'), 0},
       {"&H000" + sixteenF, -1},
       {"&H" + sixteenF + "0", 0},
       // base 8: the 22nd digit may only be 1
-      {"&O1" + std::string(21, '7'), -1},
-      {"&O2" + std::string(21, '0'), 0},
-      {"&O7" + std::string(21, '7'), 0},
-      {"&O" + std::string(21, '7'), 9223372036854775807.0L},
+      {run("&O1", 21, '7'), -1},
+      {run("&O2", 21, '0'), 0},
+      {run("&O7", 21, '7'), 0},
+      {run("&O", 21, '7'), 9223372036854775807.0L},
       {"&O37777777777", -1},             // 32 bits, read as signed
       {"&O40000000000", 4294967296.0L},  // the 33rd bit
       {"&O77777777777", 8589934591.0L},
       // base 2
       {"&B" + sixtyFourOnes, -1},
-      {"&B1" + std::string(64, '0'), 0},
+      {run("&B1", 64, '0'), 0},
       {"&B0" + sixtyFourOnes, -1},
-      {"&B1" + std::string(63, '0'), -9223372036854775808.0L},
-      {"&B1" + std::string(32, '0'), 4294967296.0L},
-      {"&B1" + std::string(31, '0'), -2147483648.0L},
+      {run("&B1", 63, '0'), -9223372036854775808.0L},
+      {run("&B1", 32, '0'), 4294967296.0L},
+      {run("&B1", 31, '0'), -2147483648.0L},
   });
 }
 
