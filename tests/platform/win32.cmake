@@ -1,4 +1,5 @@
 # Windows only: the Win32 back ends on the real console and file API.
+# The console tests need a console: without one they are skipped.
 kestrune_add_test(win32_platform_tests
-  SOURCES win32_file_system_test.cpp
+  SOURCES win32_file_system_test.cpp win32_console_records_test.cpp win32_console_test.cpp
   LIBS kestrune_platform)
