@@ -11,7 +11,7 @@ wait_for "the menu" screen_has "$MENU_PROMPT"
 type_bytes 32 31
 wait_for "the reply 21" screen_has "$MENU_PROMPT 21"
 type_bytes 7f 7f
-wait_for "the reply taken back" test "$(screen | grep -F "$MENU_PROMPT")" == "$MENU_PROMPT"
+wait_for "the reply taken back" row_is 14 "$MENU_PROMPT"
 expect_equal "cursor after Backspace" "$(cursor)" "27,14"
 type_bytes 31 0d
 wait_for "the program to end" test -s "$WORK/rc"

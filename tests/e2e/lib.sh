@@ -64,7 +64,11 @@ wait_for() {
   done
 }
 
+# Conditions for wait_for: each looks at the screen anew on every poll.
 screen_has() { screen | grep -qF -- "$1"; }
+row_is() { [ "$(row "$1")" == "$2" ]; }
+cursor_is() { [ "$(cursor)" == "$1" ]; }
+rows_are() { [ "$(screen | wc -l)" -eq "$1" ]; }
 file_exists() { [ -e "$WORK/$1" ]; }
 
 # Bytes the program has read so far (its keys once the list file is read).
