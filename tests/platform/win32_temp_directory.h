@@ -1,28 +1,25 @@
 // Windows only: a fresh temporary directory per test, removed with
 // everything in it afterwards, and small helpers for the files in it.
+// Free of <windows.h>, so tests of the program's upper layers can use it.
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "platform/win32/windows_api.h"
 
 namespace kestrune::testing {
 
 class Win32TempDirectory {
  public:
   Win32TempDirectory() {
-    static std::atomic<unsigned> serial{0};
     const auto base = std::filesystem::temp_directory_path();
+    std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string name = "kestrune-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                               std::to_string(serial++);
-      path_ = (base / name).string();
+      path_ = (base / ("kestrune-" + std::to_string(random()))).string();
       if (std::filesystem::create_directory(path_)) return;
     }
     throw std::runtime_error("no fresh temporary directory");

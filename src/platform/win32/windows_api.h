@@ -6,7 +6,9 @@
 // headers (GENERIC_READ, FILE_BEGIN, SHIFT_PRESSED, ...). Those headers come
 // first, so their declarations are read before the macros exist, whatever
 // order an includer lists its headers in. Code that includes this header
-// uses the Win32 macros for those names, never the platform:: constants.
+// uses the Win32 macros for those names, never the platform:: constants,
+// and so keeps away from headers whose inline code names them (such as the
+// file layer's): those leave this header out.
 #include "platform/console.h"
 #include "platform/file_system.h"
 
