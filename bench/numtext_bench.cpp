@@ -2,10 +2,12 @@
 // library's nearest equivalent on the same inputs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "numtext/number_format.h"
 #include "numtext/number_parse.h"
@@ -75,7 +77,12 @@ void BM_Snprintf(benchmark::State& state) {
   });
 }
 
+/// Each input alone, and all of them in turn (-1). With repetitions the
+/// fastest run is reported too: on a shared machine it is the steadiest figure.
 void everyInput(benchmark::internal::Benchmark* b) {
+  b->ComputeStatistics("min", [](const std::vector<double>& runs) {
+    return *std::min_element(runs.begin(), runs.end());
+  });
   b->Arg(-1);
   for (std::size_t i = 0; i < INPUTS.size(); ++i) b->Arg(static_cast<std::int64_t>(i));
 }
