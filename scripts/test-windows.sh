@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program and its tests with mingw-w64 (the windows
+# preset, build/windows) and runs them under Wine:
+#   1. every test program, inside a pseudo-terminal so that Wine gives the
+#      console tests a console;
+#   2. kestrune.exe without a console: it must refuse to start (exit 255);
+#   3. kestrune.exe on a terminal (tmux) on the example signatures: Enter,
+#      then entry 1, must append the signature block to a copy of the message.
+# Installs the cross compiler and Wine with apt-get when they are missing and
+# this runs as root. Exits non-zero when a build or a check fails, or when no
+# test could run at all; says what it skipped and why.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=$root/build/windows
+
+say() { printf '%s\n' "$*"; }
+fail() {
+  say "test-windows: $*" >&2
+  exit 1
+}
+
+# --- tools -----------------------------------------------------------------
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 tmux)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+    say "Installing: ${missing[*]} (Wine is large: this takes a few minutes)"
+    apt-get update -qq || fail "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      "${missing[@]}" >/dev/null || fail "could not install ${missing[*]}"
+  else
+    fail "missing packages (install them with apt-get as root): ${missing[*]}"
+  fi
+fi
+
+# --- build -----------------------------------------------------------------
+cmake --preset windows >/dev/null || fail "configuring the windows preset failed"
+cmake --build --preset windows || fail "the Windows build failed"
+[ -f "$build/kestrune.exe" ] || fail "the build made no kestrune.exe"
+say "Built $build/kestrune.exe"
+
+# --- Wine --------------------------------------------------------------------
+# A prefix of our own, no debug chatter, no Mono or Gecko installers.
+export WINEPREFIX=$build/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+wine=$(command -v wine || command -v wine64) || fail "Wine is not installed"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "Creating the Wine prefix $WINEPREFIX"
+  "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot could not create the Wine prefix"
+fi
+
+skipped=()
+failures=()
+passed=0
+failed=0
+skipped_tests=0
+
+# Wine makes a console only for a program started on a terminal. `script`
+# provides one; its input is a pipe that stays silent, since a closed input
+# would reach the console as a stray key.
+have_script=false
+if command -v script >/dev/null; then
+  have_script=true
+  exec 3< <(sleep 3600)
+  silent_input=$!
+  trap 'kill "$silent_input" 2>/dev/null' EXIT
+else
+  skipped+=("the console tests: no 'script' command to give Wine a terminal")
+fi
+
+run_test_program() {
+  local program=$1 log=$2
+  if $have_script; then
+    script -qec "'$wine' '$program' --gtest_brief=1 >'$log' 2>&1" /dev/null <&3 >/dev/null
+  else
+    "$wine" "$program" --gtest_brief=1 >"$log" 2>&1 </dev/null
+  fi
+}
+
+count_of() {  # the number in the gtest summary line that starts with $1
+  grep -E "^\[  $1 *\] [0-9]+ test" "$2" | head -1 | grep -oE '[0-9]+' | head -1
+}
+
+failed_count() {  # a brief gtest run prints one line per failed test
+  grep -cE '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$1"
+}
+
+# --- 1. the test programs --------------------------------------------------
+mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
+[ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
+logs=$build/test-logs
+mkdir -p "$logs"
+for program in "${programs[@]}"; do
+  name=$(basename "$program" .exe)
+  log=$logs/$name.log
+  run_test_program "$program" "$log"
+  status=$?
+  grep -vE '^Running main\(\)' "$log"
+  p=$(count_of PASSED "$log")
+  f=$(failed_count "$log")
+  s=$(count_of SKIPPED "$log")
+  passed=$((passed + ${p:-0}))
+  failed=$((failed + ${f:-0}))
+  skipped_tests=$((skipped_tests + ${s:-0}))
+  if [ "$status" -ne 0 ]; then
+    failures+=("$name (exit code $status)")
+    [ "${f:-0}" -eq 0 ] && failed=$((failed + 1))  # it ended before its summary
+  fi
+  say "-- $name: exit code $status"
+done
+if [ "$skipped_tests" -gt 0 ]; then
+  skipped+=("$skipped_tests tests that skipped themselves (see the [  SKIPPED ] lines above)")
+fi
+
+# --- 2. kestrune.exe without a console ---------------------------------------
+scratch=$(mktemp -d)
+trap 'kill "${silent_input:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
+(cd "$scratch" && "$wine" "$build/kestrune.exe" target.txt </dev/null >stdout.txt 2>stderr.txt)
+status=$?
+if [ "$status" -eq 255 ] && grep -q 'kestrune: no console to read keys from' "$scratch/stderr.txt" &&
+  [ ! -e "$scratch/target.txt" ]; then
+  say "-- kestrune.exe without a console: refused to start with exit code 255, as it should"
+  passed=$((passed + 1))
+else
+  say "-- kestrune.exe without a console: exit code $status, stderr: $(cat "$scratch/stderr.txt")"
+  failures+=("kestrune.exe without a console")
+  failed=$((failed + 1))
+fi
+
+# --- 3. kestrune.exe on a terminal ---------------------------------------------
+session=kestrune-windows-$$
+screen_shows() {  # waits up to $2 seconds for the tmux screen to show $1
+  local deadline=$((SECONDS + $2))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    tmux capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+whole_run() {
+  cp -r examples "$scratch/examples"
+  local dir=$scratch/examples
+  tmux new-session -d -s "$session" -x 100 -y 30 \
+    "cd '$dir' && '$wine' '$build/kestrune.exe' message.txt; echo \"EXIT=\$?\"; sleep 60" ||
+    return 1
+  screen_shows 'prEss EntEr tO cOntInUE' 60 || { say "   the opening screen never showed"; return 1; }
+  tmux send-keys -t "$session" Enter
+  screen_shows 'Selection (Enter = Abort):' 30 || { say "   the menu never showed"; return 1; }
+  tmux send-keys -t "$session" 1
+  tmux send-keys -t "$session" Enter
+  screen_shows 'EXIT=' 30 || { say "   the program never ended"; return 1; }
+  tmux capture-pane -p -t "$session" | grep -qF 'EXIT=0' || { say "   exit code not 0"; return 1; }
+  local expected
+  expected=$(
+    cat examples/message.txt
+    printf -- '----\r\n'
+    cat examples/plain.sig
+    printf ' \r\n* Kestrune/Win32 v1.00 Alpha *\r\n'
+  )
+  [ "$(cat "$dir/message.txt")" = "$expected" ] || { say "   message.txt is not as expected"; return 1; }
+}
+if whole_run; then
+  say "-- kestrune.exe on a terminal: Enter, 1, Enter appended the first signature"
+  passed=$((passed + 1))
+else
+  tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/   | /'
+  failures+=("kestrune.exe on a terminal")
+  failed=$((failed + 1))
+fi
+tmux kill-session -t "$session" 2>/dev/null
+
+# --- summary -------------------------------------------------------------------
+say ""
+for item in "${skipped[@]}"; do say "Skipped: $item"; done
+for item in "${failures[@]}"; do say "Failed: $item"; done
+say "windows: $passed passed, $failed failed, $skipped_tests skipped"
+[ "$failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ]
