@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/screen_output.h"
@@ -129,7 +130,26 @@ LeadingDigits scaleToHeldDigits(Extended magnitude, int exponent) {
   return {n, exponent};
 }
 
-LeadingDigits leadingDigits(Extended magnitude, int binaryExponent) {
+/// N straight from the fields of a whole number below 10^18. The scaling
+/// would give the same: the whole number times a power of ten stays below
+/// 2^64, so every product on the way is exact and the rounding digit is 0.
+std::optional<LeadingDigits> wholeNumberLeadingDigits(const ExtendedBits& bits,
+                                                      int binaryExponent) {
+  if (binaryExponent < 0 || binaryExponent > 63) return std::nullopt;
+  const int fractionBits = 63 - binaryExponent;
+  const std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
+  if ((bits.significand & fractionMask) != 0) return std::nullopt;
+  const std::uint64_t whole = bits.significand >> fractionBits;
+  if (whole >= POWERS_OF_TEN_64[HELD_DIGITS]) return std::nullopt;
+  int digits = 1;
+  while (whole >= POWERS_OF_TEN_64[static_cast<std::size_t>(digits)]) ++digits;
+  return LeadingDigits{whole * POWERS_OF_TEN_64[static_cast<std::size_t>(HELD_DIGITS - digits)],
+                       digits - 1};
+}
+
+LeadingDigits leadingDigits(Extended magnitude, const ExtendedBits& bits, int binaryExponent) {
+  // Entry numbers and counts are whole: they skip the scaling.
+  if (const auto whole = wholeNumberLeadingDigits(bits, binaryExponent)) return *whole;
   // >> on a negative value rounds toward minus infinity, as the estimate must.
   const int estimate = (binaryExponent * LOG10_2_NUMERATOR) >> LOG10_2_SHIFT;
   const LeadingDigits lead = scaleToHeldDigits(magnitude, estimate);
@@ -187,7 +207,7 @@ DigitString ordinaryDigits(Extended value, const ExtendedBits& bits, int count) 
   const bool negative = (bits.signExponent >> 15) != 0;
   const Extended magnitude = negative ? -value : value;
   const int binaryExponent = (bits.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;
-  const LeadingDigits lead = leadingDigits(magnitude, binaryExponent);
+  const LeadingDigits lead = leadingDigits(magnitude, bits, binaryExponent);
   assert(lead.n >= POWERS_OF_TEN_64[HELD_DIGITS - 1] && lead.n < POWERS_OF_TEN_64[HELD_DIGITS] &&
          "N must hold exactly 18 digits");
   return roundedDigits(lead.n, lead.exponent, count, negative);

@@ -86,6 +86,23 @@ TEST(FormatNumber, RoundingDigitAloneDecidesTiesToEven) {
   expectFormats(1, {{2.5L, " 2 "}, {3.5L, " 4 "}, {2.6L, " 3 "}, {25, " 2E+1 "}});
 }
 
+TEST(FormatNumber, WholeNumbersUpToEighteenDigits) {
+  expectFormats(7, {
+                       {12345665, " 1.234566E+7 "},
+                       {12345675, " 1.234568E+7 "},
+                       {12345665000000001, " 1.234566E+16 "},
+                       {100000000000000000, " 1E+17 "},
+                       {999999999999999999, " 1E+18 "},
+                       {-999999949999999999, "-9.999999E+17 "},
+                       {9223372036854775808.0L, " 9.223372E+18 "},
+                   });
+  expectFormats(18, {
+                        {123456789012345678, " 123456789012345678 "},
+                        {100000000000000000, " 100000000000000000 "},
+                        {7, " 7 "},
+                    });
+}
+
 TEST(FormatNumber, CarryOutOfTheFirstDigitRaisesTheExponent) {
   expectFormats(7, {
                        {9999999.5L, " 1E+7 "},
