@@ -1,8 +1,7 @@
 // Windows only: console records and control events as the program sees them.
-#include "platform/win32/console_records.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/win32/console_records.h"
 #include "platform/win32/console_setup.h"
 
 namespace kestrune::platform::win32 {

@@ -31,8 +31,8 @@ class Win32FileSystemTest : public ::testing::Test {
   }
 
   /// Opens as the file layer does: the last error cleared before the call.
-  Outcome<FileHandle> open(const std::string& name, DWORD access, DWORD share,
-                           DWORD disposition, bool inherit = true) {
+  Outcome<FileHandle> open(const std::string& name, DWORD access, DWORD share, DWORD disposition,
+                           bool inherit = true) {
     files_.setLastError(0);
     const FileHandle handle =
         files_.createFile(name.c_str(), access, share, inherit, disposition, FILE_ATTRIBUTE_NORMAL);
@@ -122,8 +122,8 @@ TEST_F(Win32FileSystemTest, AppendingWritesAfterTheLastByte) {
 }
 
 TEST_F(Win32FileSystemTest, ReadingGivesTheBytesThenZeroAtTheEnd) {
-  const auto opened = open(dir_.write("in.txt", "hello\x1A rest"), GENERIC_READ, EXCLUSIVE,
-                           OPEN_EXISTING);
+  const auto opened =
+      open(dir_.write("in.txt", "hello\x1A rest"), GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
   ASSERT_NE(opened.result, INVALID_FILE_HANDLE);
   char buffer[128] = {};
   files_.setLastError(0);

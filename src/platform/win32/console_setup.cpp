@@ -18,8 +18,8 @@ bool isConsole(HANDLE handle) {
 }
 
 OwnedHandle openConsoleInput() {
-  return OwnedHandle(::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, 0, nullptr));
+  return OwnedHandle(
+      ::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
 }  // namespace

@@ -10,8 +10,12 @@ namespace kestrune::platform {
 
 namespace {
 
-COORD toCoord(Coord c) { return COORD{c.x, c.y}; }
-Coord fromCoord(COORD c) { return Coord{c.X, c.Y}; }
+COORD toCoord(Coord c) {
+  return COORD{c.x, c.y};
+}
+Coord fromCoord(COORD c) {
+  return Coord{c.X, c.Y};
+}
 
 /// A shape when the handle answers with a nonzero size; nothing otherwise.
 bool readCursorShape(HANDLE handle, CursorInfo& info) {
@@ -30,8 +34,8 @@ bool Win32Console::getScreenBufferInfo(ScreenBufferInfo& info) {
   info.size = fromCoord(raw.dwSize);
   info.cursorPosition = fromCoord(raw.dwCursorPosition);
   info.attributes = raw.wAttributes;
-  info.window = SmallRect{raw.srWindow.Left, raw.srWindow.Top, raw.srWindow.Right,
-                          raw.srWindow.Bottom};
+  info.window =
+      SmallRect{raw.srWindow.Left, raw.srWindow.Top, raw.srWindow.Right, raw.srWindow.Bottom};
   return true;
 }
 
@@ -96,8 +100,7 @@ void Win32Console::fillOutputCharacter(std::uint8_t character, std::uint32_t cou
                                 toCoord(start), &written);
 }
 
-void Win32Console::fillOutputAttribute(std::uint16_t attributes, std::uint32_t count,
-                                       Coord start) {
+void Win32Console::fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) {
   DWORD written = 0;
   ::FillConsoleOutputAttribute(handles_.screen, attributes, count, toCoord(start), &written);
 }

@@ -9,10 +9,14 @@ namespace kestrune::platform {
 
 namespace {
 
-HANDLE handleOf(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+HANDLE handleOf(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
 
 /// Both sides spell a failed open as -1.
-FileHandle fileHandleOf(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+FileHandle fileHandleOf(HANDLE handle) {
+  return reinterpret_cast<FileHandle>(handle);
+}
 static_assert(INVALID_FILE_HANDLE == -1);
 
 }  // namespace
@@ -25,8 +29,8 @@ FileHandle Win32FileSystem::createFile(const char* name, std::uint32_t desiredAc
   security.nLength = sizeof(security);
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = inheritHandle ? TRUE : FALSE;
-  return fileHandleOf(::CreateFileA(name, desiredAccess, shareMode, &security,
-                                    creationDisposition, flagsAndAttributes, nullptr));
+  return fileHandleOf(::CreateFileA(name, desiredAccess, shareMode, &security, creationDisposition,
+                                    flagsAndAttributes, nullptr));
 }
 
 std::uint32_t Win32FileSystem::getFileType(FileHandle file) {
@@ -58,12 +62,20 @@ std::uint32_t Win32FileSystem::writeFile(FileHandle file, const void* bytes, std
   return written;
 }
 
-bool Win32FileSystem::closeHandle(FileHandle file) { return ::CloseHandle(handleOf(file)) != FALSE; }
+bool Win32FileSystem::closeHandle(FileHandle file) {
+  return ::CloseHandle(handleOf(file)) != FALSE;
+}
 
-std::uint32_t Win32FileSystem::setErrorMode(std::uint32_t mode) { return ::SetErrorMode(mode); }
+std::uint32_t Win32FileSystem::setErrorMode(std::uint32_t mode) {
+  return ::SetErrorMode(mode);
+}
 
-void Win32FileSystem::setLastError(std::uint32_t code) { ::SetLastError(code); }
+void Win32FileSystem::setLastError(std::uint32_t code) {
+  ::SetLastError(code);
+}
 
-std::uint32_t Win32FileSystem::getLastError() { return ::GetLastError(); }
+std::uint32_t Win32FileSystem::getLastError() {
+  return ::GetLastError();
+}
 
 }  // namespace kestrune::platform
