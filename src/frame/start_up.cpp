@@ -5,6 +5,7 @@
 #include "frame/command_tail.h"
 #include "frame/runtime.h"
 #include "picker/picker_flow.h"
+#include "platform/ctrl_events.h"
 #include "platform/float_control.h"
 
 namespace kestrune {
@@ -50,6 +51,8 @@ void shutDown(Runtime& rt, int exitCode) {
   std::abort();  // a platform whose exit returned has broken its contract
 }
 
-bool ctrlHandler(std::uint32_t controlType) { return controlType <= 2; }
+bool ctrlHandler(std::uint32_t controlType) {
+  return platform::isHandledControlEvent(controlType);
+}
 
 }  // namespace kestrune
