@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "visible_text.h"
+
 namespace kestrune::platform {
 namespace {
 
@@ -23,21 +25,6 @@ std::string render(ScreenRenderer& renderer, const ScreenFrame& frame) {
   std::string out;
   renderer.render(frame, out);
   return out;
-}
-
-// What a terminal would show of `bytes`: control sequences and line ends removed.
-std::string visibleText(const std::string& bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
-      continue;
-    }
-    if (bytes[i] == '\r' || bytes[i] == '\n') continue;
-    text.push_back(bytes[i]);
-  }
-  return text;
 }
 
 std::size_t occurrences(const std::string& text, const std::string& what) {

@@ -15,26 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "visible_text.h"
+
 namespace kestrune::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// Text a terminal would show of `bytes`: control sequences and line ends removed.
-std::string visibleText(std::string_view bytes) {
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E)) ++i;
-      continue;
-    }
-    if (bytes[i] == '\r' || bytes[i] == '\n') continue;
-    text.push_back(bytes[i]);
-  }
-  return text;
-}
 
 void writeBytes(int fd, std::string_view bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
