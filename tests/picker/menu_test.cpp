@@ -37,9 +37,7 @@ class MenuTest : public testing::PickerTest {
 
 TEST_F(MenuTest, ThreeEntriesRowByRow) {
   showMenuOnly(tableOf({"Short and plain", "Work", "Quote"}));
-  for (std::size_t i = 0; i < BANNER_ROWS.size(); ++i)
-    EXPECT_EQ(console().rowText(static_cast<int>(i)).substr(0, BANNER_ROWS[i].size()),
-              BANNER_ROWS[i]);
+  expectBannerFrom(0);
   EXPECT_EQ(row(6), "");
   EXPECT_EQ(row(7), "Select a signature file:");
   EXPECT_EQ(row(8), "");

@@ -10,6 +10,7 @@
 
 #include "frame/command_tail.h"
 #include "frame/start_up.h"
+#include "picker/picker_flow.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/temp_directory.h"
 #include "support/test_platform.h"
@@ -61,6 +62,13 @@ class PickerTest : public ::testing::Test {
   void setCommandTail(const std::string& tail) {
     test_.runtime.commandLine = "kestrune " + tail;
     test_.runtime.commandTailStart = skipProgramName(test_.runtime.commandLine);
+  }
+
+  /// The six banner rows, from row `firstRow` down.
+  void expectBannerFrom(int firstRow) {
+    for (std::size_t i = 0; i < BANNER_ROWS.size(); ++i)
+      EXPECT_EQ(console().rowText(firstRow + static_cast<int>(i)).substr(0, BANNER_ROWS[i].size()),
+                BANNER_ROWS[i]);
   }
 
   Runtime& rt() { return test_.runtime; }

@@ -41,9 +41,7 @@ class PickerFlowTest : public testing::PickerTest {
 TEST_F(PickerFlowTest, OpeningScreenCellByCell) {
   runUntilKeysRunOut();
   EXPECT_EQ(row(0), "");
-  for (std::size_t i = 0; i < BANNER_ROWS.size(); ++i)
-    EXPECT_EQ(console().rowText(static_cast<int>(i) + 1).substr(0, BANNER_ROWS[i].size()),
-              BANNER_ROWS[i]);
+  expectBannerFrom(1);
   EXPECT_EQ(row(7), "");
   EXPECT_EQ(row(8), "              Version 1.00 for Windows (32-bit)");
   EXPECT_EQ(row(9), "");
