@@ -6,8 +6,9 @@ namespace kestrune::platform {
 class Process {
  public:
   virtual ~Process() = default;
-  /// Ends the process at once with `exitCode`, after the back end has put
-  /// the terminal back as it found it. Never returns.
+  /// Ends the process at once with `exitCode`. A terminal back end first
+  /// shows the last screen and puts the terminal's modes back; the Windows
+  /// console keeps the modes the run set. Never returns.
   [[noreturn]] virtual void exitProcess(int exitCode) = 0;
 };
 
