@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "frame/basic_types.h"
+
 namespace kestrune {
 
 struct Runtime;
@@ -12,6 +14,22 @@ struct Runtime;
 inline constexpr std::uint8_t FATAL_FROM = 241;
 /// The exit code of a fatal failure.
 inline constexpr int EXIT_FATAL = 255;
+
+/// The failure codes the program records, by what they mean.
+namespace run_error {
+inline constexpr RunError BAD_ARGUMENT = 5;
+inline constexpr RunError BAD_SUBSCRIPT = 9;    ///< a table asked for with a negative count
+inline constexpr RunError BAD_CHANNEL = 52;     ///< not open, or a negative number
+inline constexpr RunError FILE_NOT_FOUND = 53;  ///< also: the end-of-file test on no channel
+inline constexpr RunError BAD_FILE_MODE = 54;   ///< wrong kind of channel, or no disk file
+inline constexpr RunError CHANNEL_ALREADY_OPEN = 55;
+inline constexpr RunError DEVICE_FULL = 57;
+inline constexpr RunError DISK_FULL = 61;
+inline constexpr RunError INPUT_PAST_END = 62;
+inline constexpr RunError BAD_FILE_NAME = 64;
+inline constexpr RunError OTHER_OS_FAILURE = 75;
+inline constexpr RunError TABLE_INCONSISTENT = 242;  ///< fatal
+}  // namespace run_error
 
 /// Records `code` (0 counts as 51) as the run's RunError. Returns for codes
 /// below FATAL_FROM; for the others the process ends with EXIT_FATAL.

@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::int16_t LIST_CHANNEL = 1;
 constexpr std::uint32_t RECORD_LENGTH = 128;
-constexpr std::uint8_t ERROR_BAD_SUBSCRIPT = 9;
 
 /// The count keeps only the low 16 bits of the rounded number, so 65539
 /// gives 3 and 40000 gives -25536.
@@ -24,7 +23,7 @@ std::int16_t countFrom(Extended number) {
 /// A table of count + 1 empty texts; none at all for a negative count.
 std::vector<Text> makeTextTable(Runtime& rt, std::int16_t count) {
   if (count < 0) {
-    raiseError(rt, ERROR_BAD_SUBSCRIPT);
+    raiseError(rt, run_error::BAD_SUBSCRIPT);
     return {};
   }
   return std::vector<Text>(static_cast<std::size_t>(count) + 1);

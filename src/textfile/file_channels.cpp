@@ -15,14 +15,6 @@ inline constexpr std::size_t MAX_NAME_LENGTH = 255;
 inline constexpr std::uint8_t ACCESS_RIGHTS = 0xC0;
 inline constexpr std::uint8_t ACCESS_SHARE_CODE = 0x07;
 
-inline constexpr RunError BAD_ARGUMENT = 5;
-inline constexpr RunError BAD_CHANNEL_NUMBER = 52;
-inline constexpr RunError NOT_A_DISK_FILE = 54;
-inline constexpr RunError ALREADY_OPEN = 55;
-inline constexpr RunError BAD_FILE_NAME = 64;
-inline constexpr RunError OTHER_OS_FAILURE = 75;
-inline constexpr RunError TABLE_INCONSISTENT = 242;
-
 // RunErrors of the OS error codes 0 to 39; 0 is no failure and gives 75
 // like any code the table does not name.
 inline constexpr std::array<RunError, 40> LOW_OS_ERRORS = {
@@ -60,12 +52,12 @@ std::uint32_t creationDispositionOf(std::uint8_t kind) {
 /// The checks that need no OS call, in the order that decides the code.
 RunError checkOpenRequest(Runtime& rt, std::string_view osName, std::int16_t number,
                           std::uint8_t kind, std::uint32_t recordLength) {
-  if (osName.empty() || isWildcardName(osName)) return BAD_FILE_NAME;
-  if (number < 0) return BAD_CHANNEL_NUMBER;
-  if (recordLength < 1) return BAD_ARGUMENT;
+  if (osName.empty() || isWildcardName(osName)) return run_error::BAD_FILE_NAME;
+  if (number < 0) return run_error::BAD_CHANNEL;
+  if (recordLength < 1) return run_error::BAD_ARGUMENT;
   // Only input and append are ever requested; other kinds are not provided.
-  if (kind != KIND_INPUT && kind != KIND_APPEND) return BAD_ARGUMENT;
-  if (findChannel(rt, number) != nullptr) return ALREADY_OPEN;
+  if (kind != KIND_INPUT && kind != KIND_APPEND) return run_error::BAD_ARGUMENT;
+  if (findChannel(rt, number) != nullptr) return run_error::CHANNEL_ALREADY_OPEN;
   return 0;
 }
 
@@ -102,7 +94,7 @@ RunError moveToEnd(Runtime& rt, FileChannel& channel) {
     return files.setFilePointer(channel.handle, 0, platform::FILE_END);
   });
   if (seek.failed) return seek.code;
-  if (channel.deviceKind != DEVICE_DISK) return NOT_A_DISK_FILE;
+  if (channel.deviceKind != DEVICE_DISK) return run_error::BAD_FILE_MODE;
   channel.position = seek.value;
   return 0;
 }
@@ -118,7 +110,7 @@ RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
   // Success shows in the handle alone: an open that finds an existing file
   // to append to still leaves ALREADY_EXISTS as the last error.
   if (created.value == platform::INVALID_FILE_HANDLE) {
-    return created.failed ? created.code : OTHER_OS_FAILURE;
+    return created.failed ? created.code : run_error::OTHER_OS_FAILURE;
   }
   channel.handle = created.value;
   channel.deviceKind = DEVICE_DISK;
@@ -137,7 +129,7 @@ RunError discardChannel(Runtime& rt, std::int16_t number, FileHandle handle) {
   if (handle != platform::INVALID_FILE_HANDLE) {
     callOs(rt, [&](platform::FileSystem& files) { return files.closeHandle(handle); });
   }
-  return removed ? 0 : TABLE_INCONSISTENT;
+  return removed ? 0 : run_error::TABLE_INCONSISTENT;
 }
 
 RunError openChannelLocked(Runtime& rt, std::string_view name, std::int16_t number,
@@ -167,15 +159,21 @@ RunError openChannelLocked(Runtime& rt, std::string_view name, std::int16_t numb
 
 RunError mapOsError(std::uint32_t osError) {
   if (osError < LOW_OS_ERRORS.size()) return LOW_OS_ERRORS[osError];
-  if (osError == platform::os_error::INVALID_PARAMETER) return 5;
-  if (osError == platform::os_error::DISK_FULL) return 61;
-  return OTHER_OS_FAILURE;
+  if (osError == platform::os_error::INVALID_PARAMETER) return run_error::BAD_ARGUMENT;
+  if (osError == platform::os_error::DISK_FULL) return run_error::DISK_FULL;
+  return run_error::OTHER_OS_FAILURE;
 }
 
 FileChannel* findChannel(Runtime& rt, std::int16_t number) {
   const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
   const auto found = rt.channels.open.find(number);
   return found == rt.channels.open.end() ? nullptr : &found->second;
+}
+
+FileChannel* findOpenChannel(Runtime& rt, std::int16_t number) {
+  FileChannel* channel = findChannel(rt, number);
+  if (channel == nullptr) raiseError(rt, run_error::BAD_CHANNEL);
+  return channel;
 }
 
 void openChannel(Runtime& rt, std::string_view name, std::int16_t number, std::uint16_t mode,
@@ -193,7 +191,7 @@ void closeChannel(Runtime& rt, std::int16_t number) {
   if (channel == nullptr) return;
   const FileHandle handle = channel->handle;
   if (!removeChannel(rt, number)) {
-    raiseError(rt, TABLE_INCONSISTENT);
+    raiseError(rt, run_error::TABLE_INCONSISTENT);
     return;
   }
   const auto closed =

@@ -40,6 +40,10 @@ void closeChannel(Runtime& rt, std::int16_t number);
 /// channel stays valid until it is closed.
 FileChannel* findChannel(Runtime& rt, std::int16_t number);
 
+/// The open channel `number`; nullptr, with BAD_CHANNEL recorded, when it
+/// is not open.
+FileChannel* findOpenChannel(Runtime& rt, std::int16_t number);
+
 /// The RunError of an OS error code: codes 1 to 39 by table, 87 gives 5,
 /// 112 gives 61, everything else 75. Codes 7, 9 and 10 give the fatal 241.
 RunError mapOsError(std::uint32_t osError);

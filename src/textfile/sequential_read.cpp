@@ -20,11 +20,6 @@ inline constexpr std::uint8_t COMMA = 0x2C;
 
 inline constexpr std::size_t MAX_FIELD_LENGTH = 255;
 
-inline constexpr RunError NOT_OPEN = 52;
-inline constexpr RunError NOT_OPEN_FOR_TEST = 53;
-inline constexpr RunError WRONG_KIND = 54;
-inline constexpr RunError NOTHING_LEFT = 62;
-
 std::uint8_t nextByte(const FileChannel& channel) {
   return channel.buffer[channel.cursor];
 }
@@ -82,13 +77,13 @@ bool endsField(std::uint8_t byte) {
   return byte == COMMA || byte == BLANK || byte == CR;
 }
 
-/// Consumes the blanks in front of a field. Returns NOTHING_LEFT when the
+/// Consumes the blanks in front of a field. Returns run_error::INPUT_PAST_END when the
 /// data ends there.
 RunError skipLeadingBlanks(Runtime& rt, FileChannel& channel) {
   for (;;) {
     const DataState state = ensureData(rt, channel);
     if (state.failure != 0) return state.failure;
-    if (state.unread == 0 || nextByte(channel) == CTRL_Z) return NOTHING_LEFT;
+    if (state.unread == 0 || nextByte(channel) == CTRL_Z) return run_error::INPUT_PAST_END;
     if (nextByte(channel) != BLANK) return 0;
     ++channel.cursor;
   }
@@ -130,18 +125,15 @@ RunError collectLine(Runtime& rt, FileChannel& channel, Text& line) {
     if (stop == CR) return skipFieldEnd(rt, channel);
     if (stop == CTRL_Z) break;
   }
-  return line.empty() ? NOTHING_LEFT : 0;
+  return line.empty() ? run_error::INPUT_PAST_END : 0;
 }
 
 /// The open input channel `number`, or nullptr with its failure recorded.
 FileChannel* findInputChannel(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findChannel(rt, number);
-  if (channel == nullptr) {
-    raiseError(rt, NOT_OPEN);
-    return nullptr;
-  }
+  FileChannel* channel = findOpenChannel(rt, number);
+  if (channel == nullptr) return nullptr;
   if (channel->kind != KIND_INPUT) {
-    raiseError(rt, WRONG_KIND);
+    raiseError(rt, run_error::BAD_FILE_MODE);
     return nullptr;
   }
   return channel;
@@ -205,7 +197,7 @@ Extended readNumber(Runtime& rt, std::int16_t number) {
 bool atEndOfFile(Runtime& rt, std::int16_t number) {
   FileChannel* channel = findChannel(rt, number);
   if (channel == nullptr) {
-    raiseError(rt, NOT_OPEN_FOR_TEST);
+    raiseError(rt, run_error::FILE_NOT_FOUND);
     return true;
   }
   if (channel->kind != KIND_INPUT) return false;

@@ -10,11 +10,6 @@ namespace kestrune {
 
 namespace {
 
-inline constexpr RunError NOT_OPEN = 52;
-inline constexpr RunError WRONG_KIND = 54;
-inline constexpr RunError DEVICE_FULL = 57;
-inline constexpr RunError DISK_FULL = 61;
-
 inline constexpr std::string_view LINE_END = "\r\n";
 
 bool isWritable(std::uint8_t kind) {
@@ -23,13 +18,10 @@ bool isWritable(std::uint8_t kind) {
 
 /// The open writable channel `number`, or nullptr with its failure recorded.
 FileChannel* findWritableChannel(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findChannel(rt, number);
-  if (channel == nullptr) {
-    raiseError(rt, NOT_OPEN);
-    return nullptr;
-  }
+  FileChannel* channel = findOpenChannel(rt, number);
+  if (channel == nullptr) return nullptr;
   if (!isWritable(channel->kind)) {
-    raiseError(rt, WRONG_KIND);
+    raiseError(rt, run_error::BAD_FILE_MODE);
     return nullptr;
   }
   return channel;
@@ -49,7 +41,8 @@ bool writeBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
     return false;
   }
   if (written.value < size) {
-    raiseError(rt, channel.deviceKind == DEVICE_DISK ? DISK_FULL : DEVICE_FULL);
+    raiseError(rt,
+               channel.deviceKind == DEVICE_DISK ? run_error::DISK_FULL : run_error::DEVICE_FULL);
     return false;
   }
   channel.position += size;
@@ -59,14 +52,10 @@ bool writeBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
 }  // namespace
 
 void writeText(Runtime& rt, std::int16_t number, std::string_view text) {
-  FileChannel* channel = findChannel(rt, number);
-  if (channel == nullptr) {
-    raiseError(rt, NOT_OPEN);
-    return;
-  }
-  if (text.empty()) return;
+  FileChannel* channel = findOpenChannel(rt, number);
+  if (channel == nullptr || text.empty()) return;
   if (!isWritable(channel->kind)) {
-    raiseError(rt, WRONG_KIND);
+    raiseError(rt, run_error::BAD_FILE_MODE);
     return;
   }
   if (writeBytes(rt, *channel, text)) {
