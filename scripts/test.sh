@@ -1,9 +1,45 @@
 #!/usr/bin/env bash
-# Builds everything in the dev preset (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test, the terminal tests included.
-set -euo pipefail
+# Builds and runs every test on every platform the program supports, one leg
+# after another, and fails when any leg fails:
+#   linux    the dev preset (AddressSanitizer and UndefinedBehaviorSanitizer),
+#            every unit test and the terminal tests, through CTest
+#   windows  the mingw-w64 cross build, its tests under Wine
+#            (scripts/test-windows.sh)
+# Each leg installs what it needs when it is missing, and prints its own
+# summary; the last line sums them up.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-scripts/ensure-tools.sh
-cmake --preset dev
-cmake --build --preset dev
-ctest --preset dev
+
+legs=()
+failed_legs=()
+
+run_leg() {  # run_leg NAME COMMAND...: runs one leg and remembers how it went
+  local name=$1
+  shift
+  printf '\n=== %s ===\n' "$name"
+  local start=$SECONDS
+  if "$@"; then
+    legs+=("$name ok ($((SECONDS - start)) s)")
+  else
+    legs+=("$name FAILED ($((SECONDS - start)) s)")
+    failed_legs+=("$name")
+  fi
+}
+
+linux_leg() {
+  scripts/ensure-tools.sh &&
+    cmake --preset dev &&
+    cmake --build --preset dev &&
+    ctest --preset dev
+}
+
+run_leg linux linux_leg
+run_leg windows scripts/test-windows.sh
+
+printf '\n=== summary ===\n'
+printf '%s\n' "${legs[@]}"
+if [ ${#failed_legs[@]} -gt 0 ]; then
+  printf 'test: failed legs: %s\n' "${failed_legs[*]}"
+  exit 1
+fi
+printf 'test: every leg passed\n'
