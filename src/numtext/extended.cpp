@@ -72,16 +72,17 @@ Extended quieted(Extended nan) {
 }
 
 /// The result of an operation with a NaN or an unsupported operand: any
-/// unsupported pattern makes it invalid; a NaN passes on, quieted; of two
-/// NaNs the one with the larger significand wins.
+/// unsupported pattern makes it invalid; a NaN passes on, quieted. Of two
+/// NaNs a quiet one wins over a signalling one, then the larger
+/// significand, then the positive sign.
 Extended nanResult(Extended a, const Unpacked& x, Extended b, const Unpacked& y) {
   if (x.kind == Kind::unsupported || y.kind == Kind::unsupported) return indefinite();
   if (x.kind != Kind::nan) return quieted(b);
   if (y.kind != Kind::nan) return quieted(a);
-  const std::uint64_t aPayload = a.significand() | QUIET_BIT;
-  const std::uint64_t bPayload = b.significand() | QUIET_BIT;
-  if (aPayload != bPayload) return quieted(aPayload > bPayload ? a : b);
-  // Equal payloads: the positive one.
+  const bool aQuiet = (a.significand() & QUIET_BIT) != 0;
+  const bool bQuiet = (b.significand() & QUIET_BIT) != 0;
+  if (aQuiet != bQuiet) return aQuiet ? a : b;
+  if (a.significand() != b.significand()) return quieted(a.significand() > b.significand() ? a : b);
   return quieted(a.signBit() ? b : a);
 }
 
