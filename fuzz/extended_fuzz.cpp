@@ -27,9 +27,8 @@ Extended operandAt(const std::uint8_t* data) {
 
 [[noreturn]] void reportDifference(Extended a, Extended b, const std::string& operations) {
   std::fprintf(stderr, "differs from the x87: {0x%04X, 0x%016llX} and {0x%04X, 0x%016llX}: %s\n",
-               a.signExponent(), static_cast<unsigned long long>(a.significand()),
-               b.signExponent(), static_cast<unsigned long long>(b.significand()),
-               operations.c_str());
+               a.signExponent(), static_cast<unsigned long long>(a.significand()), b.signExponent(),
+               static_cast<unsigned long long>(b.significand()), operations.c_str());
   std::abort();
 }
 

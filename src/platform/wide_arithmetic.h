@@ -69,8 +69,7 @@ inline Wide multiplyWide(std::uint64_t a, std::uint64_t b) {
 
 /// (high * 2^64 + low) / divisor. The divisor must have its top bit set and
 /// exceed `high`, so the quotient fits 64 bits.
-inline QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low,
-                                    std::uint64_t divisor) {
+inline QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor) {
 #if defined(__SIZEOF_INT128__)
   __extension__ using Unsigned128 = unsigned __int128;
   const Unsigned128 dividend = (static_cast<Unsigned128>(high) << 64) | low;

@@ -25,8 +25,7 @@ struct Difference {
 };
 
 void reportDifferences(const std::vector<Difference>& differences, int compared) {
-  std::printf("compared %d operand pairs with the x87: %zu differ\n", compared,
-              differences.size());
+  std::printf("compared %d operand pairs with the x87: %zu differ\n", compared, differences.size());
   for (std::size_t i = 0; i < differences.size() && i < 20; ++i)
     ADD_FAILURE() << differences[i].a << " and " << differences[i].b << ": "
                   << differences[i].operations;
@@ -65,17 +64,33 @@ TEST(ExtendedAgainstX87, ScalingByPowersOfTenGivesTheSameBits) {
 TEST(ExtendedAgainstX87, ChosenEdgesGiveTheSameBits) {
   const x87::NumericMode mode;
   constexpr std::uint64_t TOP = std::uint64_t{1} << 63;
-  const std::vector<Extended> edges = {
-      0, -Extended(0), 1, -1, Extended::fromBits(0x0001, TOP), Extended::fromBits(0x0000, 1),
-      Extended::fromBits(0x0000, TOP - 1), Extended::fromBits(0x0000, TOP),
-      Extended::fromBits(0x7FFE, ~std::uint64_t{0}), Extended::fromBits(0x7FFE, TOP),
-      std::numeric_limits<Extended>::infinity(), -std::numeric_limits<Extended>::infinity(),
-      std::numeric_limits<Extended>::quiet_NaN(), std::numeric_limits<Extended>::signaling_NaN(),
-      Extended::fromBits(0xFFFF, TOP | (TOP >> 1)), Extended::fromBits(0x3FFF, 0),
-      Extended::fromBits(0x7FFF, 0), Extended::fromBits(0x3FFF, TOP >> 1), 0.5_ext, 1.5_ext,
-      2.5_ext, Extended::fromBits(0x403E, TOP), Extended::fromBits(0x403D, ~std::uint64_t{0}),
-      Extended::fromBits(0x400E, TOP), Extended::fromBits(0x400D, ~std::uint64_t{0}),
-      Extended::fromBits(0x3FBF, TOP), Extended::fromBits(0x3FC0, TOP | 1)};
+  const std::vector<Extended> edges = {0,
+                                       -Extended(0),
+                                       1,
+                                       -1,
+                                       Extended::fromBits(0x0001, TOP),
+                                       Extended::fromBits(0x0000, 1),
+                                       Extended::fromBits(0x0000, TOP - 1),
+                                       Extended::fromBits(0x0000, TOP),
+                                       Extended::fromBits(0x7FFE, ~std::uint64_t{0}),
+                                       Extended::fromBits(0x7FFE, TOP),
+                                       std::numeric_limits<Extended>::infinity(),
+                                       -std::numeric_limits<Extended>::infinity(),
+                                       std::numeric_limits<Extended>::quiet_NaN(),
+                                       std::numeric_limits<Extended>::signaling_NaN(),
+                                       Extended::fromBits(0xFFFF, TOP | (TOP >> 1)),
+                                       Extended::fromBits(0x3FFF, 0),
+                                       Extended::fromBits(0x7FFF, 0),
+                                       Extended::fromBits(0x3FFF, TOP >> 1),
+                                       0.5_ext,
+                                       1.5_ext,
+                                       2.5_ext,
+                                       Extended::fromBits(0x403E, TOP),
+                                       Extended::fromBits(0x403D, ~std::uint64_t{0}),
+                                       Extended::fromBits(0x400E, TOP),
+                                       Extended::fromBits(0x400D, ~std::uint64_t{0}),
+                                       Extended::fromBits(0x3FBF, TOP),
+                                       Extended::fromBits(0x3FC0, TOP | 1)};
   std::vector<Difference> differences;
   for (const Extended a : edges) {
     for (const Extended b : edges) {
