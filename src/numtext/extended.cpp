@@ -50,6 +50,17 @@ Unpacked unpack(Extended x) {
   return {Kind::finite, negative, std::max(field, 1) - BIAS - shift, significand << shift};
 }
 
+/// True for a normal value: no zero, denormal, infinity, NaN or
+/// unsupported pattern. Normal operands skip the special cases.
+bool isNormal(Extended x) {
+  const unsigned field = x.signExponent() & FIELD_MAX;
+  return field - 1U < FIELD_MAX - 1U && (x.significand() & TOP_BIT) != 0;
+}
+
+Unpacked unpackNormal(Extended x) {
+  return {Kind::finite, x.signBit(), (x.signExponent() & FIELD_MAX) - BIAS, x.significand()};
+}
+
 Extended signedValue(bool negative, int field, std::uint64_t significand) {
   const auto sign = static_cast<std::uint16_t>(negative ? SIGN_BIT : 0);
   return Extended::fromBits(static_cast<std::uint16_t>(sign | field), significand);
@@ -141,17 +152,7 @@ Extended pack(const Unpacked& x) {
   return roundAndPack(x.negative, x.exponent, {x.significand, 0});
 }
 
-Extended addUnpacked(Extended a, Unpacked x, Extended b, Unpacked y) {
-  if (hasNanOperand(x, y)) return nanResult(a, x, b, y);
-  if (x.kind == Kind::infinity) {
-    if (y.kind == Kind::infinity && x.negative != y.negative) return indefinite();
-    return infinity(x.negative);
-  }
-  if (y.kind == Kind::infinity) return infinity(y.negative);
-  if (x.kind == Kind::zero && y.kind == Kind::zero) return zero(x.negative && y.negative);
-  if (y.kind == Kind::zero) return pack(x);
-  if (x.kind == Kind::zero) return pack(y);
-
+Extended addFinite(Unpacked x, Unpacked y) {
   // Make x the operand of larger magnitude.
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand))
     std::swap(x, y);
@@ -181,15 +182,21 @@ Extended addUnpacked(Extended a, Unpacked x, Extended b, Unpacked y) {
   return roundAndPack(x.negative, exponent, sum);
 }
 
-Extended multiplyUnpacked(Extended a, const Unpacked& x, Extended b, const Unpacked& y) {
+Extended addUnpacked(Extended a, Unpacked x, Extended b, Unpacked y) {
   if (hasNanOperand(x, y)) return nanResult(a, x, b, y);
-  const bool negative = x.negative != y.negative;
-  if (x.kind == Kind::infinity || y.kind == Kind::infinity) {
-    if (x.kind == Kind::zero || y.kind == Kind::zero) return indefinite();
-    return infinity(negative);
+  if (x.kind == Kind::infinity) {
+    if (y.kind == Kind::infinity && x.negative != y.negative) return indefinite();
+    return infinity(x.negative);
   }
-  if (x.kind == Kind::zero || y.kind == Kind::zero) return zero(negative);
+  if (y.kind == Kind::infinity) return infinity(y.negative);
+  if (x.kind == Kind::zero && y.kind == Kind::zero) return zero(x.negative && y.negative);
+  if (y.kind == Kind::zero) return pack(x);
+  if (x.kind == Kind::zero) return pack(y);
+  return addFinite(x, y);
+}
 
+Extended multiplyFinite(const Unpacked& x, const Unpacked& y) {
+  const bool negative = x.negative != y.negative;
   const platform::Wide product = platform::multiplyWide(x.significand, y.significand);
   Wide w{product.high, product.low};
   int exponent = x.exponent + y.exponent;
@@ -201,20 +208,19 @@ Extended multiplyUnpacked(Extended a, const Unpacked& x, Extended b, const Unpac
   return roundAndPack(negative, exponent, w);
 }
 
-Extended divideUnpacked(Extended a, const Unpacked& x, Extended b, const Unpacked& y) {
+Extended multiplyUnpacked(Extended a, const Unpacked& x, Extended b, const Unpacked& y) {
   if (hasNanOperand(x, y)) return nanResult(a, x, b, y);
   const bool negative = x.negative != y.negative;
-  if (x.kind == Kind::infinity) {
-    if (y.kind == Kind::infinity) return indefinite();
+  if (x.kind == Kind::infinity || y.kind == Kind::infinity) {
+    if (x.kind == Kind::zero || y.kind == Kind::zero) return indefinite();
     return infinity(negative);
   }
-  if (y.kind == Kind::infinity) return zero(negative);
-  if (y.kind == Kind::zero) {
-    if (x.kind == Kind::zero) return indefinite();
-    return infinity(negative);
-  }
-  if (x.kind == Kind::zero) return zero(negative);
+  if (x.kind == Kind::zero || y.kind == Kind::zero) return zero(negative);
+  return multiplyFinite(x, y);
+}
 
+Extended divideFinite(const Unpacked& x, const Unpacked& y) {
+  const bool negative = x.negative != y.negative;
   // A quotient of 64 bits with its top bit set, then the remainder tells
   // the rounding: below, at or above half of the divisor.
   const std::uint64_t divisor = y.significand;
@@ -240,9 +246,26 @@ Extended divideUnpacked(Extended a, const Unpacked& x, Extended b, const Unpacke
   return roundAndPack(negative, exponent, {q.quotient, below});
 }
 
+Extended divideUnpacked(Extended a, const Unpacked& x, Extended b, const Unpacked& y) {
+  if (hasNanOperand(x, y)) return nanResult(a, x, b, y);
+  const bool negative = x.negative != y.negative;
+  if (x.kind == Kind::infinity) {
+    if (y.kind == Kind::infinity) return indefinite();
+    return infinity(negative);
+  }
+  if (y.kind == Kind::infinity) return zero(negative);
+  if (y.kind == Kind::zero) {
+    if (x.kind == Kind::zero) return indefinite();
+    return infinity(negative);
+  }
+  if (x.kind == Kind::zero) return zero(negative);
+  return divideFinite(x, y);
+}
+
 }  // namespace
 
 Extended operator+(Extended a, Extended b) {
+  if (isNormal(a) && isNormal(b)) return addFinite(unpackNormal(a), unpackNormal(b));
   return addUnpacked(a, unpack(a), b, unpack(b));
 }
 
@@ -253,10 +276,12 @@ Extended operator-(Extended a, Extended b) {
 }
 
 Extended operator*(Extended a, Extended b) {
+  if (isNormal(a) && isNormal(b)) return multiplyFinite(unpackNormal(a), unpackNormal(b));
   return multiplyUnpacked(a, unpack(a), b, unpack(b));
 }
 
 Extended operator/(Extended a, Extended b) {
+  if (isNormal(a) && isNormal(b)) return divideFinite(unpackNormal(a), unpackNormal(b));
   return divideUnpacked(a, unpack(a), b, unpack(b));
 }
 
