@@ -29,20 +29,25 @@ wait_for_text() {
   done
 }
 
-# User plus system time of the process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Processor time the process has used, in nanoseconds: the scheduler's own
+# count where the kernel keeps one, else user plus system time in clock ticks.
+cpu_nanoseconds() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    awk '{ print $1 }' "/proc/$1/schedstat"
+  else
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
+  fi
+}
 
 # Percentage of one core the process used over SECONDS_PER_WAIT seconds.
 measure() {
-  local pid=$1 ticks_per_second before after start end
-  ticks_per_second=$(getconf CLK_TCK)
-  before=$(cpu_ticks "$pid")
-  start=$(date +%s.%N)
+  local pid=$1 before after start end
+  before=$(cpu_nanoseconds "$pid")
+  start=$(date +%s%N)
   sleep "$SECONDS_PER_WAIT"
-  after=$(cpu_ticks "$pid")
-  end=$(date +%s.%N)
-  awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$start" -v e="$end" \
-    'BEGIN { printf "%.1f", 100 * t / hz / (e - s) }'
+  after=$(cpu_nanoseconds "$pid")
+  end=$(date +%s%N)
+  awk -v used=$((after - before)) -v wall=$((end - start)) 'BEGIN { printf "%.1f", 100 * used / wall }'
 }
 
 printf '2\r\nWork\r\nwork.sig\r\nHome\r\nhome.sig\r\n' >"$WORK/kest.cfg"
