@@ -131,9 +131,8 @@ bool heldByThisRun(Runtime& rt, const Text& osName) {
       if (channel.handle != platform::INVALID_FILE_HANDLE) held.push_back(channel.handle);
   }
   for (const FileHandle handle : held) {
-    const auto same = callOs(rt, [&](platform::FileSystem& files) {
-      return files.isSameFile(handle, osName.c_str());
-    });
+    const auto same = callOs(
+        rt, [&](platform::FileSystem& files) { return files.isSameFile(handle, osName.c_str()); });
     if (same.value) return true;
   }
   return false;

@@ -23,14 +23,13 @@ TEST_P(RemoveQuotesTest, LeavesTheNameWithoutItsQuotes) {
   EXPECT_EQ(removeQuotes(GetParam().tail), GetParam().path);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tails, RemoveQuotesTest,
-    ::testing::Values(QuoteCase{"\"my notes.txt\"", "my notes.txt"},
-                      QuoteCase{"\"C:\\a b\"\\c.txt", "C:\\a b\\c.txt"},
-                      QuoteCase{"plain.txt", "plain.txt"},
-                      QuoteCase{"  two blanks.txt ", "  two blanks.txt "},
-                      QuoteCase{"\"unclosed.txt", "unclosed.txt"},
-                      QuoteCase{"\"\"", ""}, QuoteCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Tails, RemoveQuotesTest,
+                         ::testing::Values(QuoteCase{"\"my notes.txt\"", "my notes.txt"},
+                                           QuoteCase{"\"C:\\a b\"\\c.txt", "C:\\a b\\c.txt"},
+                                           QuoteCase{"plain.txt", "plain.txt"},
+                                           QuoteCase{"  two blanks.txt ", "  two blanks.txt "},
+                                           QuoteCase{"\"unclosed.txt", "unclosed.txt"},
+                                           QuoteCase{"\"\"", ""}, QuoteCase{"", ""}));
 
 struct StyleCase {
   CommandLineStyle style;

@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"DoubledBlankInside", {"kestrune", "my  notes.txt"}, "my  notes.txt"},
         ArgumentsCase{"TwoArgumentsJoined", {"kestrune", "my", "notes.txt"}, "my notes.txt"},
         ArgumentsCase{"TrailingBlank", {"kestrune", "t.txt "}, "t.txt "},
-        ArgumentsCase{"ProgramPathWithQuoteAndBlank", {"/opt/ke\"y dir/kestrune", "t.txt"},
-                      "t.txt"},
+        ArgumentsCase{
+            "ProgramPathWithQuoteAndBlank", {"/opt/ke\"y dir/kestrune", "t.txt"}, "t.txt"},
         ArgumentsCase{"QuotesArePartOfAPosixName", {"kestrune", "\"q.txt\""}, "\"q.txt\""}),
     [](const ::testing::TestParamInfo<ArgumentsCase>& param) { return param.param.name; });
 

@@ -22,21 +22,18 @@ TEST_P(JoinArguments, GivesTheArgumentsByteForByte) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, JoinArguments,
-    ::testing::Values(
-        ArgumentsCase{{"kestrune", "my", "notes.txt"}, "my notes.txt"},
-        ArgumentsCase{{"kestrune", "my notes.txt"}, "my notes.txt"},
-        ArgumentsCase{{"kestrune", " lead.txt"}, " lead.txt"},
-        ArgumentsCase{{"kestrune", "  two.txt"}, "  two.txt"},
-        ArgumentsCase{{"kestrune", "trail.txt  "}, "trail.txt  "},
-        ArgumentsCase{{"/opt/ke\"y dir/kestrune", "t.txt"}, "t.txt"},
-        ArgumentsCase{{"\"kestrune", "t.txt"}, "t.txt"},
-        ArgumentsCase{{"kestrune", "\"q.txt\""}, "\"q.txt\""},
-        ArgumentsCase{{"kestrune", "\ttab.txt"}, "\ttab.txt"},
-        ArgumentsCase{{"kestrune", "a", "", "b"}, "a  b"},
-        ArgumentsCase{{"kestrune"}, ""},
-        ArgumentsCase{{"kestrune", ""}, ""},
-        ArgumentsCase{{"kestrune", nullptr}, ""},
-        ArgumentsCase{{}, ""}));
+    ::testing::Values(ArgumentsCase{{"kestrune", "my", "notes.txt"}, "my notes.txt"},
+                      ArgumentsCase{{"kestrune", "my notes.txt"}, "my notes.txt"},
+                      ArgumentsCase{{"kestrune", " lead.txt"}, " lead.txt"},
+                      ArgumentsCase{{"kestrune", "  two.txt"}, "  two.txt"},
+                      ArgumentsCase{{"kestrune", "trail.txt  "}, "trail.txt  "},
+                      ArgumentsCase{{"/opt/ke\"y dir/kestrune", "t.txt"}, "t.txt"},
+                      ArgumentsCase{{"\"kestrune", "t.txt"}, "t.txt"},
+                      ArgumentsCase{{"kestrune", "\"q.txt\""}, "\"q.txt\""},
+                      ArgumentsCase{{"kestrune", "\ttab.txt"}, "\ttab.txt"},
+                      ArgumentsCase{{"kestrune", "a", "", "b"}, "a  b"},
+                      ArgumentsCase{{"kestrune"}, ""}, ArgumentsCase{{"kestrune", ""}, ""},
+                      ArgumentsCase{{"kestrune", nullptr}, ""}, ArgumentsCase{{}, ""}));
 
 }  // namespace
 }  // namespace kestrune::platform

@@ -78,25 +78,24 @@ class Win32QuotedTail : public Win32TargetPathTest,
 TEST_P(Win32QuotedTail, TheBlockLandsInTheFileNamedWithoutQuotes) {
   std::filesystem::create_directory("a b");
   std::string tail = GetParam().tail;
-  if (const auto at = tail.find("<dir>"); at != std::string::npos)
-    tail.replace(at, 5, dir_.path());
+  if (const auto at = tail.find("<dir>"); at != std::string::npos) tail.replace(at, 5, dir_.path());
   testing::TestPlatform run(80, 25, &files_);
   EXPECT_EQ(runWith(run, tail), 0);
   EXPECT_EQ(dir_.read(GetParam().target), blockOf("S\r\n")) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tails, Win32QuotedTail,
-    ::testing::Values(QuotedTail{"quoted name", "\"my notes.txt\"", "my notes.txt"},
-                      QuotedTail{"quoted folder of a full path", "\"<dir>\\a b\"\\c.txt",
-                                 "a b\\c.txt"},
-                      QuotedTail{"no quotes", "plain.txt", "plain.txt"}),
-    [](const ::testing::TestParamInfo<QuotedTail>& param) {
-      std::string name = param.param.what;
-      for (char& c : name)
-        if (c == ' ') c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Tails, Win32QuotedTail,
+                         ::testing::Values(QuotedTail{"quoted name", "\"my notes.txt\"",
+                                                      "my notes.txt"},
+                                           QuotedTail{"quoted folder of a full path",
+                                                      "\"<dir>\\a b\"\\c.txt", "a b\\c.txt"},
+                                           QuotedTail{"no quotes", "plain.txt", "plain.txt"}),
+                         [](const ::testing::TestParamInfo<QuotedTail>& param) {
+                           std::string name = param.param.what;
+                           for (char& c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
 
 TEST_F(Win32TargetPathTest, ANameTooLongForTheOsIsRefusedAndNothingIsCreated) {
   testing::TestPlatform run(80, 25, &files_);

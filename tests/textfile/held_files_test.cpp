@@ -2,10 +2,9 @@
 // holds itself, and files held for good, fail as before. The pauses go
 // through the test process, so nothing here really waits.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
@@ -135,14 +134,15 @@ TEST_P(LockRefusalTest, AnUnsupportedLockStillOpensAHeldOneDoesNot) {
   EXPECT_EQ(dir.read("t.txt"), GetParam().expected == 0 ? "old\r\nnew\r\n" : "old\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locks, LockRefusalTest,
-    ::testing::Values(LockRefusal{"EOPNOTSUPP", refuseLock<EOPNOTSUPP>, 0},
-                      LockRefusal{"ENOLCK", refuseLock<ENOLCK>, 0},
-                      LockRefusal{"ENOSYS", refuseLock<ENOSYS>, 0},
-                      LockRefusal{"EWOULDBLOCK", refuseLock<EWOULDBLOCK>, 70},
-                      LockRefusal{"EIO", refuseLock<EIO>, 75}),
-    [](const ::testing::TestParamInfo<LockRefusal>& refusal) { return std::string(refusal.param.what); });
+INSTANTIATE_TEST_SUITE_P(Locks, LockRefusalTest,
+                         ::testing::Values(LockRefusal{"EOPNOTSUPP", refuseLock<EOPNOTSUPP>, 0},
+                                           LockRefusal{"ENOLCK", refuseLock<ENOLCK>, 0},
+                                           LockRefusal{"ENOSYS", refuseLock<ENOSYS>, 0},
+                                           LockRefusal{"EWOULDBLOCK", refuseLock<EWOULDBLOCK>, 70},
+                                           LockRefusal{"EIO", refuseLock<EIO>, 75}),
+                         [](const ::testing::TestParamInfo<LockRefusal>& refusal) {
+                           return std::string(refusal.param.what);
+                         });
 
 }  // namespace
 }  // namespace kestrune::testing

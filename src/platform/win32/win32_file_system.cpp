@@ -73,9 +73,9 @@ bool Win32FileSystem::closeHandle(FileHandle file) {
 bool Win32FileSystem::isSameFile(FileHandle file, const char* name) {
   // Asking for no access at all, with every share flag, opens even a file
   // that another handle holds exclusively; a directory needs the backup flag.
-  const win32::OwnedHandle named(::CreateFileA(
-      name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const win32::OwnedHandle named(
+      ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION held{};
   BY_HANDLE_FILE_INFORMATION other{};
   if (!named.valid() || !identityOf(handleOf(file), held) || !identityOf(named.get(), other))
