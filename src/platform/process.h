@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <thread>
 
 namespace kestrune::platform {
 
@@ -16,7 +17,9 @@ class Process {
   /// Pauses the calling thread for `duration`; no key or signal cuts the
   /// pause short. The file layer waits this way for a file another program
   /// holds.
-  virtual void sleep(std::chrono::milliseconds duration) = 0;
+  virtual void sleep(std::chrono::milliseconds duration) {
+    std::this_thread::sleep_for(duration);
+  }
 };
 
 }  // namespace kestrune::platform

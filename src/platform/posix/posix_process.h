@@ -1,4 +1,4 @@
-// POSIX only: pausing and ending the process.
+// POSIX only: ending the process.
 #pragma once
 
 #include <functional>
@@ -16,8 +16,6 @@ class PosixProcess final : public Process {
 
   /// Leaves the terminal, then ends the process with `exitCode`.
   [[noreturn]] void exitProcess(int exitCode) override;
-  /// Sleeps again after each interruption until `duration` has passed.
-  void sleep(std::chrono::milliseconds duration) override;
 
  private:
   std::function<void()> leaveTerminal_;
