@@ -6,5 +6,5 @@ kestrune_add_test(win32_platform_tests
           win32_console_setup_test.cpp
   LIBS kestrune_platform)
 kestrune_add_test(win32_program_tests
-  SOURCES win32_file_channels_test.cpp win32_whole_run_test.cpp
+  SOURCES win32_file_channels_test.cpp win32_whole_run_test.cpp win32_target_path_test.cpp
   LIBS kestrune_frame)
