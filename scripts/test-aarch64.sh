@@ -56,6 +56,11 @@ count_of() {  # the number in the gtest summary line that starts with $1
 }
 
 # --- 1. the unit test programs ----------------------------------------------
+# qemu's user-mode emulation has no host signal to carry the guest's highest
+# real-time signal: a program under it never receives SIGRTMAX. The test that
+# ends the program by that signal is left out here; the native legs run it.
+EMULATOR_GAPS='Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess/RT64'
+say "Left out under emulation: $EMULATOR_GAPS"
 mapfile -t programs < <(find "$build/tests" -name '*_tests' -type f -perm -u+x | sort)
 [ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
 logs=$build/test-logs
@@ -64,8 +69,8 @@ for program in "${programs[@]}"; do
   name=$(basename "$program")
   log=$logs/$name.log
   # CTest runs each program in its own build folder; so does this.
-  (cd "$(dirname "$program")" && "$qemu" -L "$sysroot" "$program" --gtest_brief=1) \
-    >"$log" 2>&1 </dev/null
+  (cd "$(dirname "$program")" && "$qemu" -L "$sysroot" "$program" --gtest_brief=1 \
+    --gtest_filter="-$EMULATOR_GAPS") >"$log" 2>&1 </dev/null
   status=$?
   grep -vE '^Running main\(\)' "$log"
   p=$(count_of PASSED "$log")
@@ -102,5 +107,5 @@ fi
 # --- summary -------------------------------------------------------------------
 say ""
 for item in "${failures[@]}"; do say "Failed: $item"; done
-say "aarch64: $passed passed, $failed failed, $skipped skipped (under $(basename "$qemu"))"
+say "aarch64: $passed passed, $failed failed, $skipped skipped, 1 left out (under $(basename "$qemu"))"
 [ "$failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ] && [ "$passed" -gt 0 ]
