@@ -207,8 +207,14 @@ std::uint32_t MemoryFileSystem::readFile(FileHandle file, void* buffer, std::uin
     fail(os_error::ACCESS_DENIED);
     return 0;
   }
-  const std::string& bytes = open->entry->bytes;
-  if (open->entry->kind == EntryKind::device || open->pointer >= bytes.size()) return 0;
+  std::string& bytes = open->entry->bytes;
+  if (open->entry->kind == EntryKind::device) {
+    const std::size_t count = std::min<std::size_t>(size, bytes.size());
+    std::memcpy(buffer, bytes.data(), count);
+    bytes.erase(0, count);
+    return static_cast<std::uint32_t>(count);
+  }
+  if (open->pointer >= bytes.size()) return 0;
   const auto count =
       static_cast<std::uint32_t>(std::min<std::uint64_t>(size, bytes.size() - open->pointer));
   std::memcpy(buffer, bytes.data() + open->pointer, count);
@@ -284,8 +290,8 @@ void MemoryFileSystem::addDirectory(std::string_view name) {
   add(name, EntryKind::directory);
 }
 
-void MemoryFileSystem::addDevice(std::string_view name) {
-  add(name, EntryKind::device);
+void MemoryFileSystem::addDevice(std::string_view name, std::string_view input) {
+  add(name, EntryKind::device)->bytes.assign(input);
 }
 
 void MemoryFileSystem::forbid(std::string_view name) {

@@ -47,8 +47,9 @@ class MemoryFileSystem final : public FileSystem {
   /// with 87; both return all bits set. A device's pointer stays 0.
   std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
                                std::uint32_t moveMethod) override;
-  /// Reads from the file pointer; 0 bytes and no error at the end and on a
-  /// device. Fails with 5 without GENERIC_READ.
+  /// Reads from the file pointer; 0 bytes and no error at the end. A
+  /// device gives what is left of its input. Fails with 5 without
+  /// GENERIC_READ.
   std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) override;
   /// Writes at the file pointer, filling any gap before it with zero bytes.
   /// Writes only as many bytes as the free space holds: a short count
@@ -69,9 +70,10 @@ class MemoryFileSystem final : public FileSystem {
   void addFile(std::string_view name, std::string_view bytes);
   /// Creates the directory `name` and those on its way.
   void addDirectory(std::string_view name);
-  /// Creates the device `name`: it opens in any mode, reads nothing and
-  /// takes every write, like "NUL".
-  void addDevice(std::string_view name);
+  /// Creates the device `name`: it opens in any mode, takes every write
+  /// and gives the bytes of `input` to its readers, each byte once, then
+  /// nothing, like "NUL" or a pipe whose writer has finished.
+  void addDevice(std::string_view name, std::string_view input = {});
   /// Every open of the existing `name` fails with ERROR_ACCESS_DENIED, as
   /// for a file the user may not read.
   void forbid(std::string_view name);

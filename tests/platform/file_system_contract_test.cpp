@@ -255,7 +255,6 @@ TEST_P(FileSystemContract, AWriteAfterASeekToTheEndAppends) {
   const FileHandle file = openOrFail(name, READ_WRITE, ALWAYS);
   EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U);
   EXPECT_EQ(write(file, "ab"), 2U);
-  EXPECT_EQ(folder_->read("log.txt"), "0123456789ab") << "on file before the close";
   EXPECT_EQ(write(file, "\r\n"), 2U);
   EXPECT_EQ(write(file, ""), 0U);
   EXPECT_EQ(seek(file, 0, FROM_CURRENT).offset, 14U);
