@@ -2,6 +2,7 @@
 # console tests need a console: without one they are skipped.
 kestrune_add_test(win32_platform_tests
   SOURCES win32_file_system_test.cpp win32_console_records_test.cpp win32_console_test.cpp
+          win32_console_setup_test.cpp
   LIBS kestrune_platform)
 # The in-memory console against a real console screen buffer, script by
 # script. Needs a console too.
