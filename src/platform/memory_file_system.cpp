@@ -258,6 +258,13 @@ bool MemoryFileSystem::closeHandle(FileHandle file) {
   return false;
 }
 
+bool MemoryFileSystem::isSameFile(FileHandle file, const char* name) {
+  const auto open = handles_.find(file);
+  const Path path = pathOf(name);
+  if (open == handles_.end() || path.refusal != 0) return false;
+  return find(path.key) == open->second.entry;
+}
+
 std::uint32_t MemoryFileSystem::setErrorMode(std::uint32_t mode) {
   const std::uint32_t previous = errorMode_;
   errorMode_ = mode;

@@ -58,6 +58,9 @@ class MemoryFileSystem final : public FileSystem {
   std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
   /// Releases the handle and its share mode; false with 6 when not open.
   bool closeHandle(FileHandle file) override;
+  /// Whether `name`, spelt any way the names above allow, leads to the
+  /// entry open on `file`. False for a handle that is not open.
+  bool isSameFile(FileHandle file, const char* name) override;
 
   std::uint32_t setErrorMode(std::uint32_t mode) override;
   void setLastError(std::uint32_t code) override { lastError_ = code; }

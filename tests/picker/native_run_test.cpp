@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/start_up.h"
+#include "support/temp_directory.h"
 #include "support/test_folder.h"
 #include "support/test_platform.h"
 
@@ -18,14 +19,6 @@ constexpr const char* TAGLINE = "* Kestrune/Win32 v1.00 Alpha *\r\n";
 
 class NativeRunTest : public ::testing::Test {
  protected:
-  NativeRunTest() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir_->file(""));
-  }
-  ~NativeRunTest() override {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-
   int runWith(const std::string& commandTail, const std::string& typed) {
     TestPlatform run(80, 25, &dir_->files());
     typeText(run.console, typed);
@@ -34,7 +27,7 @@ class NativeRunTest : public ::testing::Test {
   }
 
   std::unique_ptr<TestFolder> dir_ = makeNativeFolder();
-  std::filesystem::path previous_;
+  CurrentDirectory inside_{dir_->file("")};
 };
 
 TEST_F(NativeRunTest, TheChosenSignatureIsAppendedToTheTarget) {

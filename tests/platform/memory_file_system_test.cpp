@@ -157,6 +157,17 @@ TEST_F(MemoryFileSystemTest, AHolderCanLetGoWhenAnOpenerIsRefused) {
   EXPECT_EQ(files.openHandleCount(), 1U);
 }
 
+TEST_F(MemoryFileSystemTest, TellsWhetherANameLeadsToAnOpenFile) {
+  files.addFile("dir/mine.txt", "m");
+  files.addFile("dir/other.txt", "o");
+  const FileHandle mine = open("dir/mine.txt");
+  EXPECT_TRUE(files.isSameFile(mine, "DIR\\Mine.txt."));
+  EXPECT_TRUE(files.isSameFile(mine, "dir/../dir/./mine.txt"));
+  EXPECT_FALSE(files.isSameFile(mine, "dir/other.txt"));
+  EXPECT_FALSE(files.isSameFile(mine, "dir/missing.txt"));
+  EXPECT_FALSE(files.isSameFile(mine + 4, "dir/mine.txt")) << "a handle that is not open";
+}
+
 TEST_F(MemoryFileSystemTest, ADeviceOpensWhateverHoldsIt) {
   const FileHandle first = open("NUL", READ_WRITE, OPEN_ALWAYS);
   const FileHandle second = open("nul", READ_WRITE, OPEN_ALWAYS);

@@ -9,3 +9,7 @@ kestrune_add_test(win32_platform_tests
 kestrune_add_test(win32_console_model_tests
   SOURCES win32_console_model_test.cpp
   LIBS kestrune_screen_scripts)
+# Whole runs on the Win32 file system that only Windows command lines show.
+kestrune_add_test(win32_program_tests
+  SOURCES win32_target_path_test.cpp
+  LIBS kestrune_frame)

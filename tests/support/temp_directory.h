@@ -56,6 +56,23 @@ class TempDirectory {
   std::string path_;
 };
 
+/// Makes a directory the current one while it lives.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  ~CurrentDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 /// POSIX only: how many file descriptors the process has open now.
 inline int openDescriptorCount() {
   int count = 0;

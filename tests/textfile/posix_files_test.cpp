@@ -1,5 +1,6 @@
 // POSIX only: the file layer on what only a POSIX OS has: named pipes,
-// permission bits, and locks held by another process.
+// permission bits, links, locks held by another process, and file systems
+// without locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/posix/posix_file_system.h"
@@ -109,6 +111,58 @@ TEST_F(PosixFilesTest, ALockHeldByAnotherProcessRefusesTheOpen) {
   for (const int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
   EXPECT_EQ(dir.read("target.txt"), "precious\r\n");
 }
+
+TEST_F(PosixFilesTest, AFileThisRunHoldsIsRefusedAtOnceUnderALinkToIt) {
+  const std::string name = dir.write("mine.txt", "abc");
+  ASSERT_EQ(::symlink(name.c_str(), dir.file("alias.txt").c_str()), 0);
+  openChannel(rt, name, 1, MODE_APPEND, 128);
+  ASSERT_EQ(rt.runError, 0);
+  openChannel(rt, dir.file("alias.txt"), 2, MODE_INPUT, 128);
+  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(platform.process.pauses, 0) << "a run never waits for itself";
+  closeChannel(rt, 1);
+}
+
+// ------------------------------------------------- file systems without locks
+
+template <int Error>
+int refuseLock(int /*fd*/, int /*operation*/) {
+  errno = Error;
+  return -1;
+}
+
+struct LockRefusal {
+  const char* what;
+  platform::PosixFileSystem::LockCall lock;
+  RunError expected;
+};
+
+class LockRefusalTest : public ::testing::TestWithParam<LockRefusal> {};
+
+TEST_P(LockRefusalTest, AnUnsupportedLockStillOpensAHeldOneDoesNot) {
+  TempDirectory dir;
+  platform::PosixFileSystem posix(GetParam().lock);
+  FaultFileSystem files{posix};
+  TestPlatform platform{80, 25, &files};
+  Runtime& rt = platform.runtime;
+
+  const std::string name = dir.write("t.txt", "old\r\n");
+  openChannel(rt, name, 1, MODE_APPEND, 128);
+  EXPECT_EQ(rt.runError, GetParam().expected);
+  writeLine(rt, 1, "new");
+  closeChannel(rt, 1);
+  EXPECT_EQ(dir.read("t.txt"), GetParam().expected == 0 ? "old\r\nnew\r\n" : "old\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockRefusalTest,
+                         ::testing::Values(LockRefusal{"EOPNOTSUPP", refuseLock<EOPNOTSUPP>, 0},
+                                           LockRefusal{"ENOLCK", refuseLock<ENOLCK>, 0},
+                                           LockRefusal{"ENOSYS", refuseLock<ENOSYS>, 0},
+                                           LockRefusal{"EWOULDBLOCK", refuseLock<EWOULDBLOCK>, 70},
+                                           LockRefusal{"EIO", refuseLock<EIO>, 75}),
+                         [](const ::testing::TestParamInfo<LockRefusal>& refusal) {
+                           return std::string(refusal.param.what);
+                         });
 
 }  // namespace
 }  // namespace kestrune::testing

@@ -89,7 +89,7 @@ int screenOf(const OwnedFd& opened) {
 
 class PosixNativePlatform final : public NativePlatform {
  public:
-  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::string commandLine)
+  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::string arguments)
       : keyboard_(std::move(keyboard)),
         openedScreen_(std::move(openedScreen)),
         modes_(keyboard_.get(), screenOf(openedScreen_)),
@@ -97,7 +97,7 @@ class PosixNativePlatform final : public NativePlatform {
                  modes_.requests(), [] { ::raise(SIGHUP); }),
         files_(posixFiles_, console_),
         process_([this] { leaveTerminal(); }),
-        services_{console_, files_, process_, std::move(commandLine)} {}
+        services_{console_, files_, process_, std::move(arguments), CommandLineStyle::posix} {}
 
   ~PosixNativePlatform() override { leaveTerminal(); }
 
@@ -126,7 +126,7 @@ std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv) {
   OwnedFd keyboard{::open(CONTROLLING_TERMINAL, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
   if (keyboard.get() < 0) failWithoutConsole();
   return std::make_unique<PosixNativePlatform>(std::move(keyboard), openScreen(),
-                                               rebuildCommandLine(argc, argv));
+                                               joinArguments(argc, argv));
 }
 
 }  // namespace kestrune::platform
