@@ -202,6 +202,15 @@ TEST_P(FileSystemContract, TellsADiskFileFromADevice) {
   EXPECT_EQ(read(device, 16), "");
 }
 
+TEST_P(FileSystemContract, TellsWhetherANameLeadsToTheFileAHandleHolds) {
+  folder_->write("other.txt", "o");
+  const FileHandle mine = openOrFail(folder_->write("mine.txt", "m"), READ_WRITE, ALWAYS);
+  EXPECT_TRUE(files_.isSameFile(mine, folder_->file("mine.txt").c_str()));
+  EXPECT_TRUE(files_.isSameFile(mine, folder_->file("./mine.txt").c_str()));
+  EXPECT_FALSE(files_.isSameFile(mine, folder_->file("other.txt").c_str()));
+  EXPECT_FALSE(files_.isSameFile(mine, folder_->file("missing.txt").c_str()));
+}
+
 // ------------------------------------------------------- reading and seeking
 
 TEST_P(FileSystemContract, ReadsInBlocksAcrossTheRefillAndGivesNothingAtTheEnd) {
