@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,23 @@ const std::array<Extended, INPUTS.size()>& inputValues() {
     std::array<Extended, INPUTS.size()> parsed{};
     for (std::size_t i = 0; i < INPUTS.size(); ++i) parsed[i] = kestrune::parseNumber(INPUTS[i]);
     return parsed;
+  }();
+  return values;
+}
+
+/// The same values as the C library's long double, for snprintf. Exact
+/// wherever long double holds 64 significand bits or more.
+const std::array<long double, INPUTS.size()>& inputLongDoubles() {
+  static const auto values = [] {
+    std::array<long double, INPUTS.size()> converted{};
+    for (std::size_t i = 0; i < INPUTS.size(); ++i) {
+      const Extended value = inputValues()[i];
+      const int exponent = (value.signExponent() & 0x7FFF) - 16383 - 63;
+      const long double magnitude =
+          std::ldexp(static_cast<long double>(value.significand()), exponent);
+      converted[i] = value.signBit() ? -magnitude : magnitude;
+    }
+    return converted;
   }();
   return values;
 }
@@ -72,7 +90,7 @@ void BM_Snprintf(benchmark::State& state) {
   runOnInputs(state, [](std::size_t i) {
     // The same result type as formatNumber: a text made from the digits.
     char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.7Lg", inputValues()[i]);
+    const int length = std::snprintf(buffer, sizeof buffer, "%.7Lg", inputLongDoubles()[i]);
     benchmark::DoNotOptimize(std::string(buffer, static_cast<std::size_t>(length)));
   });
 }

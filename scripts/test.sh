@@ -5,6 +5,8 @@
 #            every unit test and the terminal tests, through CTest
 #   windows  the mingw-w64 cross build, its tests under Wine
 #            (scripts/test-windows.sh)
+#   aarch64  the 64-bit ARM cross build, its tests under qemu-aarch64
+#            (scripts/test-aarch64.sh)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -35,6 +37,7 @@ linux_leg() {
 
 run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
+run_leg aarch64 scripts/test-aarch64.sh
 
 printf '\n=== summary ===\n'
 printf '%s\n' "${legs[@]}"

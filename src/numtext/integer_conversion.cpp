@@ -9,13 +9,20 @@ namespace {
 template <class Integer>
 Integer roundToInteger(Extended value) {
   constexpr Integer lowest = std::numeric_limits<Integer>::min();
-  constexpr auto lowestValue = static_cast<Extended>(lowest);
-  // -lowest is a power of two, so this bound is exact.
-  constexpr Extended aboveHighest = -lowestValue;
-  const Extended rounded = roundHalfEven(value);
-  // Written so that a NaN fails the test too.
-  if (!(rounded >= lowestValue && rounded < aboveHighest)) return lowest;
-  return static_cast<Integer>(rounded);
+  constexpr auto lowestMagnitude = std::uint64_t{1} << (std::numeric_limits<Integer>::digits);
+  const Extended rounded = roundToIntegral(value);
+  const int field = rounded.signExponent() & EXTENDED_EXPONENT_MAX;
+  if (field == 0) return 0;  // only zeros are left with field 0
+  const int exponent = field - EXTENDED_EXPONENT_BIAS;
+  // Infinities, NaNs and everything from 2^64 on are out of range.
+  if (exponent > 63 || field == EXTENDED_EXPONENT_MAX) return lowest;
+  const std::uint64_t magnitude = rounded.significand() >> (63 - exponent);
+  if (rounded.signBit()) {
+    if (magnitude > lowestMagnitude) return lowest;
+    return static_cast<Integer>(0 - magnitude);
+  }
+  if (magnitude >= lowestMagnitude) return lowest;
+  return static_cast<Integer>(magnitude);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ DigitString repeatedDigits(char digit, int count, int pointPosition, bool negati
 enum class ValueClass { zero, infinite, ordinary };
 
 /// Told by the fields alone. An unnormal (leading bit clear under a non-zero
-/// exponent) is an operand the FPU refuses like a NaN, so it shows as one.
+/// exponent) is an operand the arithmetic refuses like a NaN, so it shows as one.
 ValueClass classify(const ExtendedBits& bits) {
   const unsigned exponentField = bits.signExponent & EXTENDED_EXPONENT_MAX;
   if (exponentField == 0) return ValueClass::zero;
@@ -101,7 +101,7 @@ ValueClass classify(const ExtendedBits& bits) {
 }
 
 /// The value of an integral Extended from 0 to below 2^64, read from its
-/// fields: a plain conversion would switch the FPU's rounding mode twice.
+/// fields.
 std::uint64_t integerOf(Extended integral) {
   const ExtendedBits bits = bitsOf(integral);
   const int exponent = (bits.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;

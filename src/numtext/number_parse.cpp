@@ -243,6 +243,10 @@ Extended readRadix(Reader& in) {
   return static_cast<Extended>(value);
 }
 
+bool isOne(Extended x) {
+  return x.signExponent() == EXTENDED_EXPONENT_BIAS && x.significand() == std::uint64_t{1} << 63;
+}
+
 bool isSkippedBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n';
 }
@@ -277,7 +281,7 @@ Extended scaleByPowerOfTen(Extended x, int p) {
     for (std::size_t k = 0; blocks != 0; ++k, blocks >>= 1)
       if ((blocks & 1U) != 0) power = power * POWERS_OF_TEN.large[k];
   }
-  if (p > 0) return x * power;
+  if (p > 0) return isOne(x) ? power : x * power;  // 1 * power is power, exactly
   return x / power;
 }
 

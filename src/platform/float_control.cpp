@@ -2,9 +2,11 @@
 
 namespace kestrune::platform {
 
-#if !defined(__x86_64__) && !defined(__i386__)
-#error "Kestrune needs the x87 floating-point unit"
-#endif
+#if defined(__x86_64__) || defined(__i386__)
+
+bool hasFloatControlWord() {
+  return true;
+}
 
 void loadFloatControlWord(std::uint16_t controlWord) {
   asm volatile("fldcw %0" : : "m"(controlWord));
@@ -15,5 +17,19 @@ std::uint16_t floatControlWord() {
   asm volatile("fnstcw %0" : "=m"(controlWord));
   return controlWord;
 }
+
+#else
+
+bool hasFloatControlWord() {
+  return false;
+}
+
+void loadFloatControlWord(std::uint16_t) {}
+
+std::uint16_t floatControlWord() {
+  return 0;
+}
+
+#endif
 
 }  // namespace kestrune::platform

@@ -1,17 +1,19 @@
-// The x87 floating-point control word.
+// The x87 floating-point control word, where the processor has one. The
+// program's numbers are computed in software and need no particular mode;
+// the word is still set at start-up so that the process runs in the numeric
+// mode on every x86 processor.
 #pragma once
 
 #include <cstdint>
-#include <limits>
 
 namespace kestrune::platform {
 
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "Kestrune carries numbers in the 80-bit x87 extended format");
-
-/// Loads `controlWord` into the x87 FPU control word.
+/// True where the processor has an x87 control word to load.
+bool hasFloatControlWord();
+/// Loads `controlWord` into the x87 FPU control word; does nothing where
+/// there is none.
 void loadFloatControlWord(std::uint16_t controlWord);
-/// The x87 FPU control word now in force.
+/// The x87 FPU control word now in force; 0 where there is none.
 std::uint16_t floatControlWord();
 
 }  // namespace kestrune::platform

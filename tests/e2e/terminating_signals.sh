@@ -6,6 +6,11 @@ source "$(dirname "$0")/lib.sh" "$@"
 # The standard ones, the crash signals and real-time signals from both ends.
 SIGNALS=(HUP TERM USR1 USR2 ALRM VTALRM PROF XCPU SYS TRAP IO PWR STKFLT
          ABRT SEGV BUS FPE ILL RTMIN RTMIN+1 RTMAX-1 RTMAX)
+# A user-mode emulator (qemu for a cross build) passes real-time signals on to
+# the program under other numbers, so there only the others are sent.
+if [ -n "${KESTRUNE_E2E_EMULATED:-}" ]; then
+  SIGNALS=(HUP TERM USR1 USR2 ALRM VTALRM PROF XCPU SYS TRAP IO PWR STKFLT ABRT SEGV BUS FPE ILL)
+fi
 # A sanitizer would report the crash signals itself and exit with its own
 # status; here they must take their default action. No core files either.
 RUN_PREFIX="ulimit -c 0; ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"

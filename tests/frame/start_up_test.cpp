@@ -36,6 +36,7 @@ TEST_F(WholeRunTest, NormalRunEndsBlankInGreyOnBlackWithExitCodeZero) {
 }
 
 TEST_F(WholeRunTest, LoadsTheNumericMode) {
+  if (!platform::hasFloatControlWord()) GTEST_SKIP() << "no x87 control word on this processor";
   platform::loadFloatControlWord(0x037F);
   run();
   constexpr std::uint16_t RESERVED_BIT = 0x0040;  // the FPU reads it back as set

@@ -26,7 +26,7 @@ struct FormatCase {
 void expectFormats(int digitCount, const std::vector<FormatCase>& cases) {
   for (const FormatCase& c : cases) {
     EXPECT_EQ(formatNumber(c.value, digitCount), c.text)
-        << "value " << static_cast<double>(c.value) << " with " << digitCount << " digits";
+        << "value " << c.value << " with " << digitCount << " digits";
   }
 }
 
@@ -39,16 +39,16 @@ TEST(FormatNumber, PlainFormsWithSevenDigits) {
                        {-1, "-1 "},
                        {9999999, " 9999999 "},
                        {1000000, " 1000000 "},
-                       {1234567.8L, " 1234568 "},
-                       {-2.25L, "-2.25 "},
-                       {0.5L, " .5 "},
-                       {0.0000005L, " .0000005 "},
-                       {0.0000001L, " .0000001 "},
-                       {1.0L / 3, " .3333333 "},
-                       {2.0L / 3, " .6666667 "},
-                       {-0.125L, "-.125 "},
-                       {123.456L, " 123.456 "},
-                       {1.5L, " 1.5 "},
+                       {1234567.8_ext, " 1234568 "},
+                       {-2.25_ext, "-2.25 "},
+                       {0.5_ext, " .5 "},
+                       {0.0000005_ext, " .0000005 "},
+                       {0.0000001_ext, " .0000001 "},
+                       {1.0_ext / 3, " .3333333 "},
+                       {2.0_ext / 3, " .6666667 "},
+                       {-0.125_ext, "-.125 "},
+                       {123.456_ext, " 123.456 "},
+                       {1.5_ext, " 1.5 "},
                    });
 }
 
@@ -56,34 +56,34 @@ TEST(FormatNumber, ExponentFormsWithSevenDigits) {
   expectFormats(7, {
                        {10000000, " 1E+7 "},
                        {123456789, " 1.234568E+8 "},
-                       {0.00000012L, " 1.2E-7 "},
-                       {0.01234567L, " 1.234567E-2 "},
-                       {0.00000001L, " 1E-8 "},
-                       {1e20L, " 1E+20 "},
-                       {-1e20L, "-1E+20 "},
+                       {0.00000012_ext, " 1.2E-7 "},
+                       {0.01234567_ext, " 1.234567E-2 "},
+                       {0.00000001_ext, " 1E-8 "},
+                       {1e20_ext, " 1E+20 "},
+                       {-1e20_ext, "-1E+20 "},
                        {parseNumber("1e1000"), " 1E+1000 "},
                        {powerOfTwo(127), " 1.701412E+38 "},
-                       {-1.234567e-1234L, "-1.234567E-1234 "},
+                       {-1.234567e-1234_ext, "-1.234567E-1234 "},
                        {std::numeric_limits<Extended>::max(), " 1.189731E+4932 "},
                        {std::numeric_limits<Extended>::min(), " 3.362103E-4932 "},
-                       {4294967295.0L, " 4.294967E+9 "},
+                       {4294967295.0_ext, " 4.294967E+9 "},
                    });
 }
 
 TEST(FormatNumber, RoundingDigitAloneDecidesTiesToEven) {
   expectFormats(7, {
-                       {1234566.5L, " 1234566 "},
-                       {1234567.5L, " 1234568 "},
+                       {1234566.5_ext, " 1234566 "},
+                       {1234567.5_ext, " 1234568 "},
                        // The rounding digit is 5 and the kept 6 is even: the
                        // digits after the 5 do not count.
-                       {1234566.50390625L, " 1234566 "},
-                       {1234567.50390625L, " 1234568 "},
-                       {1234566.4990234375L, " 1234566 "},
-                       {1234566.6L, " 1234567 "},
-                       {-1234566.5L, "-1234566 "},
-                       {0.5L, " .5 "},
+                       {1234566.50390625_ext, " 1234566 "},
+                       {1234567.50390625_ext, " 1234568 "},
+                       {1234566.4990234375_ext, " 1234566 "},
+                       {1234566.6_ext, " 1234567 "},
+                       {-1234566.5_ext, "-1234566 "},
+                       {0.5_ext, " .5 "},
                    });
-  expectFormats(1, {{2.5L, " 2 "}, {3.5L, " 4 "}, {2.6L, " 3 "}, {25, " 2E+1 "}});
+  expectFormats(1, {{2.5_ext, " 2 "}, {3.5_ext, " 4 "}, {2.6_ext, " 3 "}, {25, " 2E+1 "}});
 }
 
 TEST(FormatNumber, WholeNumbersUpToEighteenDigits) {
@@ -94,7 +94,7 @@ TEST(FormatNumber, WholeNumbersUpToEighteenDigits) {
                        {100000000000000000, " 1E+17 "},
                        {999999999999999999, " 1E+18 "},
                        {-999999949999999999, "-9.999999E+17 "},
-                       {9223372036854775808.0L, " 9.223372E+18 "},
+                       {9223372036854775808.0_ext, " 9.223372E+18 "},
                    });
   expectFormats(18, {
                         {123456789012345678, " 123456789012345678 "},
@@ -105,14 +105,14 @@ TEST(FormatNumber, WholeNumbersUpToEighteenDigits) {
 
 TEST(FormatNumber, CarryOutOfTheFirstDigitRaisesTheExponent) {
   expectFormats(7, {
-                       {9999999.5L, " 1E+7 "},
+                       {9999999.5_ext, " 1E+7 "},
                        {99999995, " 1E+8 "},
-                       {999999.95L, " 1000000 "},
-                       {0.99999995L, " 1 "},
-                       {0.099999995L, " .1 "},
-                       {9.9999995e-9L, " 1E-8 "},
-                       {-9999999.5L, "-1E+7 "},
-                       {9.9999996e100L, " 1E+101 "},
+                       {999999.95_ext, " 1000000 "},
+                       {0.99999995_ext, " 1 "},
+                       {0.099999995_ext, " .1 "},
+                       {9.9999995e-9_ext, " 1E-8 "},
+                       {-9999999.5_ext, "-1E+7 "},
+                       {9.9999996e100_ext, " 1E+101 "},
                    });
 }
 
@@ -120,7 +120,7 @@ TEST(FormatNumber, ValuesThatAreNoOrdinaryNumbers) {
   const Extended infinity = std::numeric_limits<Extended>::infinity();
   expectFormats(7, {
                        {0, " 0 "},
-                       {-0.0L, " 0 "},
+                       {-0.0_ext, " 0 "},
                        {infinity, " 9.999999E+998 "},
                        {-infinity, "-9.999999E+998 "},
                        {std::numeric_limits<Extended>::quiet_NaN(), " 0 "},
@@ -154,24 +154,24 @@ TEST(FormatNumber, EstimateOneTooHighBelowTenToTheMinus200IsCorrected) {
 
 TEST(FormatNumber, OtherDigitCounts) {
   expectFormats(3, {
-                       {1.0L / 3, " .333 "},
+                       {1.0_ext / 3, " .333 "},
                        {123456, " 1.23E+5 "},
                        {999, " 999 "},
                        {1000, " 1E+3 "},
-                       {0.001L, " .001 "},
-                       {0.0001L, " 1E-4 "},
+                       {0.001_ext, " .001 "},
+                       {0.0001_ext, " 1E-4 "},
                    });
   expectFormats(18, {
-                        {123456789012345678.0L, " 123456789012345678 "},
-                        {0.5L, " .5 "},
-                        {1e17L, " 100000000000000000 "},
-                        {1e18L, " 1E+18 "},
+                        {123456789012345678.0_ext, " 123456789012345678 "},
+                        {0.5_ext, " .5 "},
+                        {1e17_ext, " 100000000000000000 "},
+                        {1e18_ext, " 1E+18 "},
                     });
-  expectFormats(16, {{0.1L, " .1 "}, {1.0L / 3, " .3333333333333333 "}});
+  expectFormats(16, {{0.1_ext, " .1 "}, {1.0_ext / 3, " .3333333333333333 "}});
   // Counts outside 1 to 18 are taken as the nearer end.
-  expectFormats(0, {{2.6L, " 3 "}});
-  expectFormats(-5, {{2.6L, " 3 "}});
-  expectFormats(40, {{1.0L / 3, " .333333333333333333 "}});
+  expectFormats(0, {{2.6_ext, " 3 "}});
+  expectFormats(-5, {{2.6_ext, " 3 "}});
+  expectFormats(40, {{1.0_ext / 3, " .333333333333333333 "}});
 }
 
 // ---------------------------------------------------------------------------
@@ -261,7 +261,7 @@ TEST(FormatNumberProperties, SevenDigitFormsStayWithinRoundingOfTheValue) {
                           shown.exponent - static_cast<int>(shown.digits.size()) + 1);
     const Extended magnitude = value < 0 ? -value : value;
     const Extended difference = shownValue - magnitude;
-    ASSERT_LE(difference < 0 ? -difference : difference, 6.0001e-7L * magnitude)
+    ASSERT_LE(difference < 0 ? -difference : difference, 6.0001e-7_ext * magnitude)
         << screen << " for a value near 2^" << (bitsOf(value).signExponent & 0x7FFF) - 16383;
     ASSERT_EQ(screen[0] == '-', value < 0) << screen;
   }

@@ -17,7 +17,7 @@ namespace {
 using testing::powerOfTwo;
 
 const Extended TWO_POW_127 = powerOfTwo(127);
-const Extended NEGATIVE_ZERO = -0.0L;
+const Extended NEGATIVE_ZERO = -0.0_ext;
 
 struct ParseCase {
   std::string text;
@@ -42,20 +42,34 @@ void expectParses(const std::vector<ParseCase>& cases) {
 
 TEST(ParseNumber, DecimalLiterals) {
   expectParses({
-      {"", 0},         {" 3", 3},
-      {"\t5", 5},      {"\n5", 5},
-      {" \t\n 6", 6},  {"\r5", 0},  // CR is not skipped
-      {"3abc", 3},     {"-2", -2},
-      {"+7", 7},       {"2.5", 2.5L},
-      {".5", 0.5L},    {"5.", 5},
-      {"007", 7},      {"1.2.3", 1.2L},
-      {"1e2", 100},    {"1d2", 100},
-      {"1D+2", 100},   {"1E-2", 0.01L},
-      {"0.05", 0.05L}, {"000.00125", 0.00125L},
-      {"2.5e", 2.5L},  {"2.5e+", 2.5L},
-      {"2.5e-", 2.5L}, {"1,2", 1},
-      {"3 4", 3},      {"1e2.5", 100},
-      {"-.5e1", -5},   {"4+5", 4},
+      {"", 0},
+      {" 3", 3},
+      {"\t5", 5},
+      {"\n5", 5},
+      {" \t\n 6", 6},
+      {"\r5", 0},  // CR is not skipped
+      {"3abc", 3},
+      {"-2", -2},
+      {"+7", 7},
+      {"2.5", 2.5_ext},
+      {".5", 0.5_ext},
+      {"5.", 5},
+      {"007", 7},
+      {"1.2.3", 1.2_ext},
+      {"1e2", 100},
+      {"1d2", 100},
+      {"1D+2", 100},
+      {"1E-2", 0.01_ext},
+      {"0.05", 0.05_ext},
+      {"000.00125", 0.00125_ext},
+      {"2.5e", 2.5_ext},
+      {"2.5e+", 2.5_ext},
+      {"2.5e-", 2.5_ext},
+      {"1,2", 1},
+      {"3 4", 3},
+      {"1e2.5", 100},
+      {"-.5e1", -5},
+      {"4+5", 4},
   });
 }
 
@@ -79,16 +93,17 @@ TEST(ParseNumber, TextsWithoutDigitsGiveZeroWithTheirSign) {
 
 TEST(ParseNumber, KeepsEighteenSignificantDigitsAndDropsTheRestUnrounded) {
   expectParses({
-      {"123456789012345678", 123456789012345678.0L},
-      {"1234567890123456789", 1234567890123456780.0L},
-      {"1234567890123456789999", 1234567890123456780000.0L},
-      {"999999999999999999", 999999999999999999.0L},
-      {"9999999999999999999", 9999999999999999990.0L},
-      {"0.00001234567890123456789", 123456789012345678.0L / 1e22L},
-      {"12345678901234567.89", 123456789012345678.0L / 10.0L},
+      {"123456789012345678", 123456789012345678.0_ext},
+      {"1234567890123456789", 1234567890123456780.0_ext},
+      {"1234567890123456789999", 1234567890123456780000.0_ext},
+      {"999999999999999999", 999999999999999999.0_ext},
+      {"9999999999999999999", 9999999999999999990.0_ext},
+      {"0.00001234567890123456789", 123456789012345678.0_ext / 1e22_ext},
+      {"12345678901234567.89", 123456789012345678.0_ext / 10.0_ext},
   });
   // The 18 kept digits are divided by 10^18 in one rounded step.
-  EXPECT_EQ(bitsOf(parseNumber("0.1234567890123456789")), bitsOf(123456789012345678.0L / 1e18L));
+  EXPECT_EQ(bitsOf(parseNumber("0.1234567890123456789")),
+            bitsOf(123456789012345678.0_ext / 1e18_ext));
 }
 
 TEST(ParseNumber, MagnitudesFromTenToThe4932AreTwoToThe127) {
@@ -101,7 +116,7 @@ TEST(ParseNumber, MagnitudesFromTenToThe4932AreTwoToThe127) {
       {"-1e5000", -TWO_POW_127},
       {"-1234e4930", -TWO_POW_127},
   });
-  EXPECT_EQ(TWO_POW_127, 170141183460469231731687303715884105728.0L);
+  EXPECT_EQ(TWO_POW_127, 170141183460469231731687303715884105728.0_ext);
 }
 
 TEST(ParseNumber, TenToThe4931IsBuiltFromTheLargePowersStepByStep) {
@@ -136,18 +151,18 @@ TEST(ParseNumber, ExponentDigitsSaturateAt9999) {
   // saturated exponent 9999 brings it back to 10^8 whatever was written.
   const std::string tiny = run(".", 9990, '0', "1e");
   expectParses({
-      {tiny + "9999", 1e8L},
-      {tiny + "10000", 1e8L},
-      {tiny + "12345", 1e8L},
-      {tiny + "99999", 1e8L},
-      {tiny + "100001", 1e8L},
-      {tiny + "9998", 1e7L},
+      {tiny + "9999", 1e8_ext},
+      {tiny + "10000", 1e8_ext},
+      {tiny + "12345", 1e8_ext},
+      {tiny + "99999", 1e8_ext},
+      {tiny + "100001", 1e8_ext},
+      {tiny + "9998", 1e7_ext},
   });
   // 9991 digits put the first one at 10^9990; -9999 takes it to 10^-9.
   const std::string huge = run("1", 9990, '0', "e-");
   expectParses({
-      {huge + "9999", 1e-9L},
-      {huge + "100000", 1e-9L},
+      {huge + "9999", 1e-9_ext},
+      {huge + "100000", 1e-9_ext},
   });
 }
 
@@ -187,16 +202,16 @@ TEST(ParseNumber, RadixLiterals) {
       {"&H0FFFF", 65535},
       {"&H10000", 65536},
       {"&H7FFFFFFF", 2147483647},
-      {"&H80000000", -2147483648.0L},
+      {"&H80000000", -2147483648.0_ext},
       {"&HFFFFFFFF", -1},
       {"&HFFFFFFFF&", -1},
-      {"&HFFFFFFFF&&", 4294967295.0L},
-      {"&H0FFFFFFFF", 4294967295.0L},
-      {"&HFFFFFFFF?", 4294967295.0L},
-      {"&H100000000", 4294967296.0L},
+      {"&HFFFFFFFF&&", 4294967295.0_ext},
+      {"&H0FFFFFFFF", 4294967295.0_ext},
+      {"&HFFFFFFFF?", 4294967295.0_ext},
+      {"&H100000000", 4294967296.0_ext},
       {"&HFFFFFFFFFFFFFFFF", -1},
-      {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0L},
-      {"&H8000000000000000", -9223372036854775808.0L},
+      {"&H7FFFFFFFFFFFFFFF?", 9223372036854775807.0_ext},
+      {"&H8000000000000000", -9223372036854775808.0_ext},
       {"&H8000000000000000?", 0},
       {"&HFFFFFFFFFFFFFFFF?", 0},
       {"&H10000000000000000", 0},
@@ -215,11 +230,11 @@ TEST(ParseNumber, RadixSuffixesAndSignRules) {
       {"&H8000???", 32768},
       {"&H8000!", -32768},
       {"&H08000", 32768},
-      {"&H0FFFFFFFF&", 4294967295.0L},
-      {"&H80000000&", -2147483648.0L},
-      {"&H80000000%", -2147483648.0L},
-      {"&H80000000&&", 2147483648.0L},
-      {"&H80000000?", 2147483648.0L},
+      {"&H0FFFFFFFF&", 4294967295.0_ext},
+      {"&H80000000&", -2147483648.0_ext},
+      {"&H80000000%", -2147483648.0_ext},
+      {"&H80000000&&", 2147483648.0_ext},
+      {"&H80000000?", 2147483648.0_ext},
       {"&HFFFFFFFFFFFFFFFF&", -1},
       {"&HFFFFFFFFFFFFFFFF&&", -1},
       {"&H0FFFFFFFFFFFFFFFF", -1},  // 64 set bits read as a signed value
@@ -236,7 +251,7 @@ TEST(ParseNumber, RadixDigitsStopAtSixtyFourBits) {
   expectParses({
       // base 16: 16 digits fill the 64 bits; leading zeros never overflow
       {"&H" + sixteenF, -1},
-      {run("&H1", 15, '0'), 1152921504606846976.0L},
+      {run("&H1", 15, '0'), 1152921504606846976.0_ext},
       {run("&H1", 16, '0'), 0},
       {"&H000" + sixteenF, -1},
       {"&H" + sixteenF + "0", 0},
@@ -244,17 +259,17 @@ TEST(ParseNumber, RadixDigitsStopAtSixtyFourBits) {
       {run("&O1", 21, '7'), -1},
       {run("&O2", 21, '0'), 0},
       {run("&O7", 21, '7'), 0},
-      {run("&O", 21, '7'), 9223372036854775807.0L},
-      {"&O37777777777", -1},             // 32 bits, read as signed
-      {"&O40000000000", 4294967296.0L},  // the 33rd bit
-      {"&O77777777777", 8589934591.0L},
+      {run("&O", 21, '7'), 9223372036854775807.0_ext},
+      {"&O37777777777", -1},                // 32 bits, read as signed
+      {"&O40000000000", 4294967296.0_ext},  // the 33rd bit
+      {"&O77777777777", 8589934591.0_ext},
       // base 2
       {"&B" + sixtyFourOnes, -1},
       {run("&B1", 64, '0'), 0},
       {"&B0" + sixtyFourOnes, -1},
-      {run("&B1", 63, '0'), -9223372036854775808.0L},
-      {run("&B1", 32, '0'), 4294967296.0L},
-      {run("&B1", 31, '0'), -2147483648.0L},
+      {run("&B1", 63, '0'), -9223372036854775808.0_ext},
+      {run("&B1", 32, '0'), 4294967296.0_ext},
+      {run("&B1", 31, '0'), -2147483648.0_ext},
   });
 }
 
@@ -366,13 +381,13 @@ TEST(PowersOfTen, LargePowersAreTheNearestExtendedValues) {
     EXPECT_EQ(bitsOf(POWERS_OF_TEN.large[k]), BigUnsigned::powerOfTen(exponent).nearestExtended())
         << "10^" << exponent;
   }
-  EXPECT_EQ(POWERS_OF_TEN.large[0], 1e8L);
-  EXPECT_EQ(POWERS_OF_TEN.large[1], 1e16L);
+  EXPECT_EQ(POWERS_OF_TEN.large[0], 1e8_ext);
+  EXPECT_EQ(POWERS_OF_TEN.large[1], 1e16_ext);
 }
 
 TEST(PowersOfTen, LimitIsTenToTheEighteenExactly) {
   EXPECT_EQ(bitsOf(POWERS_OF_TEN.limit), BigUnsigned::powerOfTen(18).nearestExtended());
-  EXPECT_EQ(POWERS_OF_TEN.limit, 1000000000000000000.0L);
+  EXPECT_EQ(POWERS_OF_TEN.limit, 1000000000000000000.0_ext);
 }
 
 TEST(PowersOfTen, TheBigIntegerRoundsToNearestTiesToEven) {
@@ -404,26 +419,26 @@ TEST(PowersOfTen, TheBigIntegerRoundsToNearestTiesToEven) {
   }
   EXPECT_EQ(ones.nearestExtended(), (ExtendedBits{16383 + 65, TOP}));
   // Cross-checks with the compiler's correctly rounded literals.
-  EXPECT_EQ(BigUnsigned::powerOfTen(20).nearestExtended(), bitsOf(1e20L));
-  EXPECT_EQ(BigUnsigned::powerOfTen(28).nearestExtended(), bitsOf(1e28L));
-  EXPECT_EQ(BigUnsigned::powerOfTen(4000).nearestExtended(), bitsOf(1e4000L));
+  EXPECT_EQ(BigUnsigned::powerOfTen(20).nearestExtended(), bitsOf(1e20_ext));
+  EXPECT_EQ(BigUnsigned::powerOfTen(28).nearestExtended(), bitsOf(1e28_ext));
+  EXPECT_EQ(BigUnsigned::powerOfTen(4000).nearestExtended(), bitsOf(1e4000_ext));
 }
 
 // ---------------------------------------------------------------------------
 // Scaling
 
 TEST(ScaleByPowerOfTen, ZeroPowerReturnsTheValue) {
-  EXPECT_EQ(scaleByPowerOfTen(3.25L, 0), 3.25L);
+  EXPECT_EQ(scaleByPowerOfTen(3.25_ext, 0), 3.25_ext);
   EXPECT_EQ(bitsOf(scaleByPowerOfTen(NEGATIVE_ZERO, 0)), bitsOf(NEGATIVE_ZERO));
 }
 
 TEST(ScaleByPowerOfTen, SmallPowersMultiplyAndDivideOnce) {
   EXPECT_EQ(scaleByPowerOfTen(3, 1), 30);
   EXPECT_EQ(scaleByPowerOfTen(3, 7), 30000000);
-  EXPECT_EQ(bitsOf(scaleByPowerOfTen(3, -1)), bitsOf(0.3L));
-  EXPECT_EQ(bitsOf(scaleByPowerOfTen(1, -7)), bitsOf(1e-7L));
-  EXPECT_EQ(scaleByPowerOfTen(1, 8), 1e8L);
-  EXPECT_EQ(scaleByPowerOfTen(5, 16), 5e16L);
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(3, -1)), bitsOf(0.3_ext));
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(1, -7)), bitsOf(1e-7_ext));
+  EXPECT_EQ(scaleByPowerOfTen(1, 8), 1e8_ext);
+  EXPECT_EQ(scaleByPowerOfTen(5, 16), 5e16_ext);
 }
 
 TEST(ScaleByPowerOfTen, BuildsThePowerFromTheTableBits) {
@@ -444,7 +459,7 @@ TEST(ScaleByPowerOfTen, PowersBeyond4096TakeOutTenToThe4096First) {
   EXPECT_EQ(bitsOf(scaleByPowerOfTen(tiny, 4096)), bitsOf(tiny * largest));
   const Extended big = powerOfTwo(16000);
   EXPECT_EQ(bitsOf(scaleByPowerOfTen(big, -4097)), bitsOf((big / largest) / 10));
-  EXPECT_EQ(bitsOf(scaleByPowerOfTen(big, -4104)), bitsOf((big / largest) / 1e8L));
+  EXPECT_EQ(bitsOf(scaleByPowerOfTen(big, -4104)), bitsOf((big / largest) / 1e8_ext));
 }
 
 TEST(ScaleByPowerOfTen, PowersPastTheRangeOverflow) {

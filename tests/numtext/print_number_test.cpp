@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "console/screen_output.h"
+#include "extended_testing.h"
 #include "numtext/number_format.h"
 #include "support/test_platform.h"
 
@@ -17,7 +18,7 @@ TEST(PrintNumber, PrintsTheSevenDigitFormAtTheCursor) {
   setCursor(rt, 5, 2);
   printNumber(rt, 1);
   printNumber(rt, 10);
-  printNumber(rt, -2.25L);
+  printNumber(rt, -2.25_ext);
   printNumber(rt, 123456789);
   EXPECT_EQ(platform.console.trimmedRowText(1), "     1  10 -2.25  1.234568E+8");
   EXPECT_EQ(platform.console.cursor().x, 4 + 3 + 4 + 6 + 13);
