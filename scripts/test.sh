@@ -35,6 +35,7 @@ linux_leg() {
 
 run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
+run_leg fuzz scripts/fuzz.sh 30
 
 printf '\n=== summary ===\n'
 printf '%s\n' "${legs[@]}"
