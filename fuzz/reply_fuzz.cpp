@@ -110,8 +110,26 @@ class TypedReply {
   bool known_ = true;
 };
 
+/// How often a key is pressed: once, a few times, or (once per input, as
+/// such runs cost the most) enough to pass the reply's limit.
+class Repeats {
+ public:
+  int next(FuzzedDataProvider& input) {
+    if (!input.ConsumeBool()) return 1;
+    const int most = longRunTaken_ ? SHORT_RUN : static_cast<int>(kestrune::REPLY_CAPACITY) + 50;
+    const int times = input.ConsumeIntegralInRange(1, most);
+    longRunTaken_ = longRunTaken_ || times > SHORT_RUN;
+    return times;
+  }
+
+ private:
+  static constexpr int SHORT_RUN = 40;
+  bool longRunTaken_ = false;
+};
+
 TypedReply queueKeys(FuzzedDataProvider& input, MemoryConsole& console) {
   TypedReply typed;
+  Repeats repeats;
   while (input.remaining_bytes() > 0) {
     switch (input.ConsumeIntegralInRange(0, 4)) {
       case 0: {  // any one event
@@ -128,7 +146,7 @@ TypedReply queueKeys(FuzzedDataProvider& input, MemoryConsole& console) {
       case 2: {  // a key pressed and released, perhaps many times
         const std::uint8_t character = notEnter(input.ConsumeIntegral<std::uint8_t>());
         const std::uint8_t scanCode = input.ConsumeIntegral<std::uint8_t>();
-        const int times = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, 10'050) : 1;
+        const int times = repeats.next(input);
         for (int i = 0; i < times; ++i) {
           console.pushInput(key(true, character, scanCode, 0));
           console.pushInput(key(false, character, scanCode, 0));
@@ -137,7 +155,7 @@ TypedReply queueKeys(FuzzedDataProvider& input, MemoryConsole& console) {
         break;
       }
       default: {  // Backspace, perhaps many times
-        const int times = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, 10'050) : 1;
+        const int times = repeats.next(input);
         for (int i = 0; i < times; ++i) console.pushInput(key(true, BACKSPACE, 0x0E, 0));
         typed.type(BACKSPACE, times);
       }
