@@ -53,6 +53,17 @@ class NoFiles final : public platform::FileSystem {
   std::uint32_t lastError_ = 0;
 };
 
+/// A key event as the console reports it.
+inline platform::InputRecord keyEvent(bool down, std::uint8_t character, std::uint16_t scanCode,
+                                      std::uint32_t controlKeyState) {
+  platform::InputRecord record;
+  record.key.keyDown = down;
+  record.key.character = character;
+  record.key.virtualScanCode = scanCode;
+  record.key.controlKeyState = controlKeyState;
+  return record;
+}
+
 /// One run's platform and runtime on an in-memory console.
 struct ConsoleRun {
   ConsoleRun(int width, int height, platform::FileSystem& files, std::string commandLine = "k")

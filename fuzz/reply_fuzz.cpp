@@ -18,6 +18,7 @@
 
 namespace {
 
+using kestrune::fuzz::keyEvent;
 using kestrune::fuzz::require;
 using kestrune::platform::CharCell;
 using kestrune::platform::Coord;
@@ -75,15 +76,6 @@ class WatchedConsole final : public kestrune::platform::Console {
   bool justWrote_ = false;
 };
 
-InputRecord key(bool down, std::uint8_t character, std::uint16_t scanCode, std::uint32_t state) {
-  InputRecord record;
-  record.key.keyDown = down;
-  record.key.character = character;
-  record.key.virtualScanCode = scanCode;
-  record.key.controlKeyState = state;
-  return record;
-}
-
 /// Enter is kept for the end, so that the script is typed whole.
 std::uint8_t notEnter(std::uint8_t character) {
   return character == ENTER ? 'M' : character;
@@ -134,8 +126,8 @@ TypedReply queueKeys(FuzzedDataProvider& input, MemoryConsole& console) {
     switch (input.ConsumeIntegralInRange(0, 4)) {
       case 0: {  // any one event
         InputRecord record =
-            key(input.ConsumeBool(), notEnter(input.ConsumeIntegral<std::uint8_t>()),
-                input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint16_t>());
+            keyEvent(input.ConsumeBool(), notEnter(input.ConsumeIntegral<std::uint8_t>()),
+                     input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint16_t>());
         if (input.ConsumeIntegralInRange(0, 7) == 0)
           record.eventType = static_cast<InputEventType>(1U << input.ConsumeIntegralInRange(1, 4));
         console.pushInput(record);
@@ -148,15 +140,15 @@ TypedReply queueKeys(FuzzedDataProvider& input, MemoryConsole& console) {
         const std::uint8_t scanCode = input.ConsumeIntegral<std::uint8_t>();
         const int times = repeats.next(input);
         for (int i = 0; i < times; ++i) {
-          console.pushInput(key(true, character, scanCode, 0));
-          console.pushInput(key(false, character, scanCode, 0));
+          console.pushInput(keyEvent(true, character, scanCode, 0));
+          console.pushInput(keyEvent(false, character, scanCode, 0));
         }
         typed.type(character, times);
         break;
       }
       default: {  // Backspace, perhaps many times
         const int times = repeats.next(input);
-        for (int i = 0; i < times; ++i) console.pushInput(key(true, BACKSPACE, 0x0E, 0));
+        for (int i = 0; i < times; ++i) console.pushInput(keyEvent(true, BACKSPACE, 0x0E, 0));
         typed.type(BACKSPACE, times);
       }
     }
@@ -233,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.cursor = memory.cursor();
     shown.scrolls = console.scrolls;
     shown.leftTheTop = console.leftTheTop;
-    memory.pushInput(key(true, ENTER, 0x1C, 0));
+    memory.pushInput(keyEvent(true, ENTER, 0x1C, 0));
   });
   const std::string reply = kestrune::readReply(rt);
 
