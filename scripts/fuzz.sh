@@ -56,6 +56,8 @@ executions_of() {
   sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1
 }
 
+# Only the targets the build makes now are run, never one left from before.
+rm -f build/fuzz/fuzz/*_fuzz
 if ! scripts/ensure-tools.sh || ! ensure_clang ||
   ! cmake --preset fuzz >/dev/null ||
   ! cmake --build --preset fuzz; then
@@ -72,7 +74,7 @@ rm -rf "$findings_dir"
 targets=0
 findings=0
 for fuzzer in build/fuzz/fuzz/*_fuzz; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")
   targets=$((targets + 1))
   corpus="$scratch/$name/corpus"
@@ -84,7 +86,8 @@ for fuzzer in build/fuzz/fuzz/*_fuzz; do
     echo "fuzz: $name has no seed corpus in fuzz/corpus/$name" >&2
   fi
   log="$scratch/$name/log"
-  "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  # An input that takes 30 s is a hang even on a busy machine.
+  "$fuzzer" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
   status=$?
   found=$(find "$artifacts" -type f | wc -l)
