@@ -1,42 +1,47 @@
 // A whole run with the largest signature list, on in-memory consoles of two
 // heights: the cost of a menu row must not grow with the buffer's height.
+// And a whole run on a terminal console that appends a long signature, with
+// the file system alone and behind the repaint that comes before every file
+// call: that repaint finds nothing changed and must cost nothing.
 #include <benchmark/benchmark.h>
-
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "frame/start_up.h"
 #include "platform/memory_console.h"
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/repainting_file_system.h"
+#include "platform/posix/terminal_console.h"
+#include "platform/posix/terminal_modes.h"
 
 namespace kestrune {
 namespace {
 
 constexpr int LARGEST_COUNT = 32767;
+constexpr int LONG_SIGNATURE_LINES = 100000;
 
 class AbortingProcess final : public platform::Process {
  public:
   [[noreturn]] void exitProcess(int) override { std::abort(); }
 };
 
-/// A directory holding a list of 32,767 entries, current while it lives.
-class LargestList {
+/// A fresh directory, current while it lives.
+class BenchDirectory {
  public:
-  LargestList() : previous_(std::filesystem::current_path()) {
+  BenchDirectory() : previous_(std::filesystem::current_path()) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
     std::filesystem::current_path(path_);
-    std::ofstream list("kest.cfg", std::ios::binary);
-    list << LARGEST_COUNT << "\r\n";
-    for (int i = 1; i <= LARGEST_COUNT; ++i)
-      list << "Signature number " << i << "\r\n" << i << ".sig\r\n";
   }
-  ~LargestList() {
+  ~BenchDirectory() {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(path_);
   }
@@ -44,6 +49,34 @@ class LargestList {
  private:
   std::filesystem::path previous_;
   std::filesystem::path path_;
+};
+
+/// A list of 32,767 entries.
+class LargestList {
+ public:
+  LargestList() {
+    std::ofstream list("kest.cfg", std::ios::binary);
+    list << LARGEST_COUNT << "\r\n";
+    for (int i = 1; i <= LARGEST_COUNT; ++i)
+      list << "Signature number " << i << "\r\n" << i << ".sig\r\n";
+  }
+
+ private:
+  BenchDirectory directory_;
+};
+
+/// A list of one entry whose signature is LONG_SIGNATURE_LINES lines long.
+class LongSignature {
+ public:
+  LongSignature() {
+    std::ofstream("kest.cfg", std::ios::binary) << "1\r\nLong\r\nlong.sig\r\n";
+    std::ofstream signature("long.sig", std::ios::binary);
+    for (int i = 1; i <= LONG_SIGNATURE_LINES; ++i)
+      signature << "Line " << i << " of a long signature\r\n";
+  }
+
+ private:
+  BenchDirectory directory_;
 };
 
 void pressEnter(platform::MemoryConsole& console) {
@@ -64,14 +97,62 @@ void BM_WholeRunWithTheLargestMenu(benchmark::State& state) {
     platform::Services services{console, files, process, "kestrune target.txt"};
     benchmark::DoNotOptimize(runProgram(services));
   }
-  state.counters["rows"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * LARGEST_COUNT, benchmark::Counter::kIsRate |
-                                                                   benchmark::Counter::kInvert);
+  state.counters["rows"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * LARGEST_COUNT,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_kib"] = static_cast<double>(usage.ru_maxrss);
 }
 BENCHMARK(BM_WholeRunWithTheLargestMenu)->Arg(25)->Arg(300)->Unit(benchmark::kMillisecond);
+
+/// A keyboard with keys already typed on it: the read end of a pipe.
+class TypedKeyboard {
+ public:
+  explicit TypedKeyboard(std::string_view keys) {
+    if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) std::abort();
+    if (::write(fds_[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      std::abort();
+  }
+  ~TypedKeyboard() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int fd() const { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// Arg 0: the file system alone; 1: behind the repaint before every call.
+void BM_WholeRunOnATerminalAppendingALongSignature(benchmark::State& state) {
+  const LongSignature signature;
+  const bool repainting = state.range(0) != 0;
+  const int screen = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  platform::PosixFileSystem posixFiles;
+  AbortingProcess process;
+  platform::TerminalRequests requests;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove("target.txt");
+    const TypedKeyboard keyboard("\r1\r");  // on to the menu, then entry 1
+    state.ResumeTiming();
+    platform::TerminalConsole console({screen, keyboard.fd(), true}, requests, [] {});
+    platform::RepaintingFileSystem repaintingFiles(posixFiles, console);
+    platform::FileSystem& files =
+        repainting ? static_cast<platform::FileSystem&>(repaintingFiles) : posixFiles;
+    platform::Services services{console, files, process, "kestrune target.txt"};
+    benchmark::DoNotOptimize(runProgram(services));
+  }
+  ::close(screen);
+  state.counters["lines"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * LONG_SIGNATURE_LINES,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WholeRunOnATerminalAppendingALongSignature)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrune

@@ -31,9 +31,37 @@ std::size_t skipProgramName(std::string_view commandLine) {
   return skipBlanks(commandLine, position);
 }
 
+std::size_t findCommandTail(std::string_view commandLine, platform::CommandLineStyle style) {
+  switch (style) {
+    case platform::CommandLineStyle::windows:
+      return skipProgramName(commandLine);
+    case platform::CommandLineStyle::posix:
+      return 0;
+  }
+  return 0;
+}
+
 Text commandTail(const Runtime& rt) {
   if (rt.commandTailStart >= rt.commandLine.size()) return {};
   return rt.commandLine.substr(rt.commandTailStart);
+}
+
+Text removeQuotes(std::string_view path) {
+  Text name;
+  name.reserve(path.size());
+  for (const char c : path)
+    if (c != QUOTE) name.push_back(c);
+  return name;
+}
+
+Text targetPath(const Runtime& rt) {
+  switch (rt.commandLineStyle) {
+    case platform::CommandLineStyle::windows:
+      return removeQuotes(commandTail(rt));
+    case platform::CommandLineStyle::posix:
+      return commandTail(rt);
+  }
+  return commandTail(rt);
 }
 
 }  // namespace kestrune

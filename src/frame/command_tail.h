@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "frame/basic_types.h"
+#include "platform/services.h"
 
 namespace kestrune {
 
@@ -17,7 +18,20 @@ struct Runtime;
 /// not skipped; a quote left open gives the end of the line.
 std::size_t skipProgramName(std::string_view commandLine);
 
+/// Where the command tail begins in a command line of `style`: behind the
+/// program name of a Windows line, at the start of POSIX arguments.
+std::size_t findCommandTail(std::string_view commandLine, platform::CommandLineStyle style);
+
 /// A copy of the command tail; empty when the program name stands alone.
 Text commandTail(const Runtime& rt);
+
+/// `path` without its double quotes. A Windows file name can hold no
+/// double quote, so a quoted path (`"my notes.txt"`, `"C:\a b"\c.txt`) is
+/// the name without them.
+Text removeQuotes(std::string_view path);
+
+/// The path of the target file: the command tail, with its double quotes
+/// taken out where file names cannot hold them (a Windows command line).
+Text targetPath(const Runtime& rt);
 
 }  // namespace kestrune

@@ -18,7 +18,8 @@ struct Runtime {
       : console(services.console),
         files(services.files),
         process(services.process),
-        commandLine(services.commandLine) {}
+        commandLine(services.commandLine),
+        commandLineStyle(services.commandLineStyle) {}
 
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
@@ -30,6 +31,7 @@ struct Runtime {
   ChannelTable channels;
   RunError runError = 0;
   std::string commandLine;
+  platform::CommandLineStyle commandLineStyle;
   std::size_t commandTailStart = 0;  ///< where the target path begins in commandLine
 };
 

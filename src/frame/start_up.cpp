@@ -28,7 +28,7 @@ void settleCursorShape(Runtime& rt) {
 
 void prepareRun(Runtime& rt) {
   settleCursorShape(rt);
-  rt.commandTailStart = skipProgramName(rt.commandLine);
+  rt.commandTailStart = findCommandTail(rt.commandLine, rt.commandLineStyle);
   platform::loadFloatControlWord(NUMERIC_MODE);
 }
 

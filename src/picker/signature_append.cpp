@@ -25,7 +25,7 @@ void copySignatureLines(Runtime& rt) {
 
 void appendSignature(Runtime& rt, const SignatureTable& table, std::int16_t selection) {
   assert(namesAnEntry(table, selection) && "the append needs an entry of the table");
-  openChannel(rt, commandTail(rt), TARGET_CHANNEL, MODE_APPEND, RECORD_LENGTH);
+  openChannel(rt, targetPath(rt), TARGET_CHANNEL, MODE_APPEND, RECORD_LENGTH);
   openChannel(rt, table.paths[static_cast<std::size_t>(selection)], SIGNATURE_CHANNEL,
               MODE_INPUT, RECORD_LENGTH);
   writeLine(rt, TARGET_CHANNEL, SEPARATOR_LINE);

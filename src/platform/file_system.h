@@ -66,6 +66,11 @@ class FileSystem {
   /// Writes `size` bytes; returns how many were written.
   virtual std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) = 0;
   virtual bool closeHandle(FileHandle file) = 0;
+  /// Whether `name` reaches the very file open on `file`, by whatever path.
+  /// False when either cannot be looked at, or when the back end cannot
+  /// tell. The file layer asks it to tell a file this run holds from one
+  /// another program holds.
+  virtual bool isSameFile(FileHandle /*file*/, const char* /*name*/) { return false; }
 
   /// Sets the error mode and returns the previous one.
   virtual std::uint32_t setErrorMode(std::uint32_t mode) = 0;

@@ -1,7 +1,9 @@
 #include "textfile/file_channels.h"
 
 #include <array>
+#include <chrono>
 #include <utility>
+#include <vector>
 
 #include "frame/run_error.h"
 
@@ -11,7 +13,11 @@ namespace {
 
 using platform::FileHandle;
 
-inline constexpr std::size_t MAX_NAME_LENGTH = 255;
+// An open that another program's hold refuses is tried again this often,
+// for about two seconds in all: long enough for another run's append or
+// read of the list, short enough that a file held for good fails soon.
+inline constexpr std::chrono::milliseconds RETRY_PAUSE{50};
+inline constexpr int RETRIES = 40;
 inline constexpr std::uint8_t ACCESS_RIGHTS = 0xC0;
 inline constexpr std::uint8_t ACCESS_SHARE_CODE = 0x07;
 
@@ -36,6 +42,12 @@ bool isWildcardName(std::string_view osName) {
   return osName.find_first_of("*?") != std::string_view::npos;
 }
 
+/// The OS would see such a name only up to its zero byte, which is another
+/// file's name.
+bool holdsZeroByte(std::string_view osName) {
+  return osName.find('\0') != std::string_view::npos;
+}
+
 std::uint32_t desiredAccessOf(std::uint8_t access) {
   return static_cast<std::uint32_t>(access & ACCESS_RIGHTS) << 24;
 }
@@ -58,6 +70,8 @@ RunError checkOpenRequest(Runtime& rt, std::string_view osName, std::int16_t num
   // Only input and append are ever requested; other kinds are not provided.
   if (kind != KIND_INPUT && kind != KIND_APPEND) return run_error::BAD_ARGUMENT;
   if (findChannel(rt, number) != nullptr) return run_error::CHANNEL_ALREADY_OPEN;
+  // Refused as the OS refuses an invalid name, without asking it.
+  if (holdsZeroByte(osName)) return mapOsError(platform::os_error::INVALID_NAME);
   return 0;
 }
 
@@ -99,14 +113,53 @@ RunError moveToEnd(Runtime& rt, FileChannel& channel) {
   return 0;
 }
 
-/// Opens the OS file for a channel already in the table. On failure the
-/// handle, if any, is left in `channel.handle` for the caller to close.
-RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
-  const auto created = callOs(rt, [&](platform::FileSystem& files) {
+OsResult<FileHandle> createOnOs(Runtime& rt, const FileChannel& channel, const Text& osName) {
+  return callOs(rt, [&](platform::FileSystem& files) {
     return files.createFile(osName.c_str(), desiredAccessOf(channel.access),
                             shareModeOf(channel.access), true, creationDispositionOf(channel.kind),
                             platform::FILE_ATTRIBUTE_NORMAL);
   });
+}
+
+/// Whether a channel of this run has the file `osName` open, under that
+/// name or any other.
+bool heldByThisRun(Runtime& rt, const Text& osName) {
+  std::vector<FileHandle> held;
+  {
+    const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
+    for (const auto& [number, channel] : rt.channels.open)
+      if (channel.handle != platform::INVALID_FILE_HANDLE) held.push_back(channel.handle);
+  }
+  for (const FileHandle handle : held) {
+    const auto same = callOs(
+        rt, [&](platform::FileSystem& files) { return files.isSameFile(handle, osName.c_str()); });
+    if (same.value) return true;
+  }
+  return false;
+}
+
+/// A refusal that only another program's hold caused, and that waiting may
+/// end. A file this run holds itself would never come free.
+bool heldByAnotherProgram(Runtime& rt, const OsResult<FileHandle>& created, const Text& osName) {
+  return created.value == platform::INVALID_FILE_HANDLE &&
+         created.osError == platform::os_error::SHARING_VIOLATION && !heldByThisRun(rt, osName);
+}
+
+/// Creates the OS file, waiting for up to about two seconds while another
+/// program holds it.
+OsResult<FileHandle> createWaiting(Runtime& rt, const FileChannel& channel, const Text& osName) {
+  auto created = createOnOs(rt, channel, osName);
+  for (int retry = 0; retry < RETRIES && heldByAnotherProgram(rt, created, osName); ++retry) {
+    rt.process.sleep(RETRY_PAUSE);
+    created = createOnOs(rt, channel, osName);
+  }
+  return created;
+}
+
+/// Opens the OS file for a channel already in the table. On failure the
+/// handle, if any, is left in `channel.handle` for the caller to close.
+RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
+  const auto created = createWaiting(rt, channel, osName);
   // Success shows in the handle alone: an open that finds an existing file
   // to append to still leaves ALREADY_EXISTS as the last error.
   if (created.value == platform::INVALID_FILE_HANDLE) {
@@ -134,7 +187,9 @@ RunError discardChannel(Runtime& rt, std::int16_t number, FileHandle handle) {
 
 RunError openChannelLocked(Runtime& rt, std::string_view name, std::int16_t number,
                            std::uint16_t mode, std::uint32_t recordLength) {
-  const Text osName(name.substr(0, MAX_NAME_LENGTH));
+  // The whole name goes to the OS, which refuses one too long for it: a
+  // cut name would be another file.
+  const Text osName(name);
   const std::uint8_t kind = kindOf(mode);
   if (kind == KIND_APPEND) recordLength = 1;
   if (const RunError refused = checkOpenRequest(rt, osName, number, kind, recordLength)) {

@@ -8,8 +8,8 @@ wait_for "the continue prompt" screen_has "$PROMPT"
 before=$(screen -e)
 read_before=$(bytes_read)
 
-# a Z 5 blank Ctrl+C Backspace Tab F1 Up Ctrl+Right F5 é
-keys=(61 5a 35 20 03 7f 09 1b 4f 50 1b 5b 41 1b 5b 31 3b 35 43 1b 5b 31 35 7e c3 a9)
+# a Z 5 blank Ctrl+C Ctrl+J Backspace Tab F1 Up Ctrl+Right F5 é
+keys=(61 5a 35 20 03 0a 7f 09 1b 4f 50 1b 5b 41 1b 5b 31 3b 35 43 1b 5b 31 35 7e c3 a9)
 type_bytes "${keys[@]}"
 wait_for "the keys to be read" read_at_least $((read_before + ${#keys[@]}))
 

@@ -7,7 +7,7 @@ set -euo pipefail
 KESTRUNE=${1:?"usage: $0 path/to/kestrune"}
 WORK=$(mktemp -d)
 SOCKET="kestrune-e2e-$$"
-DEADLINE_SECONDS=30
+DEADLINE_SECONDS=${DEADLINE_SECONDS:-30}
 SKIPPED=77
 
 export LC_ALL=C.UTF-8
@@ -46,6 +46,22 @@ start_pane() {
 # process id to $WORK/pid first (exec keeps the id).
 program_command() {
   printf 'echo $$ > pid; exec %q %s' "$KESTRUNE" "$*"
+}
+
+# The command that runs the program on `args` between two `stty -a` of its
+# terminal (into before and after), writing its process id to pid and its
+# exit status to rc. RUN_PREFIX, when set, comes before the program (an
+# environment setting, a wrapper that execs it).
+recorded_run_command() {
+  printf 'stty -a > before; %s %q %s & echo $! > pid; wait $!; echo $? > rc; stty -a > after; exec cat' \
+    "${RUN_PREFIX:-}" "$KESTRUNE" "$*"
+}
+
+# Waits for a run of recorded_run_command to end; fails unless the terminal
+# modes are as they were before it (`what` names the way it ended).
+expect_modes_restored() {
+  wait_for "the shell to record the modes after $1" test -s "$WORK/after"
+  diff "$WORK/before" "$WORK/after" >&2 || fail "terminal modes differ after $1"
 }
 
 screen() { tm capture-pane -p "$@"; }

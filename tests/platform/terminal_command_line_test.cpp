@@ -3,40 +3,37 @@
 #include <string>
 #include <vector>
 
-#include "frame/command_tail.h"
 #include "platform/posix/command_line.h"
 
 namespace kestrune::platform {
 namespace {
 
-struct CommandLineCase {
+struct ArgumentsCase {
   std::vector<const char*> argv;
-  std::string line;
   std::string tail;
 };
 
-class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+class JoinArguments : public ::testing::TestWithParam<ArgumentsCase> {};
 
-TEST_P(CommandLine, RebuildsTheLineThatGivesTheTail) {
+TEST_P(JoinArguments, GivesTheArgumentsByteForByte) {
   const auto& argv = GetParam().argv;
-  const std::string line = rebuildCommandLine(static_cast<int>(argv.size()), argv.data());
-  EXPECT_EQ(line, GetParam().line);
-  EXPECT_EQ(line.substr(skipProgramName(line)), GetParam().tail);
+  EXPECT_EQ(joinArguments(static_cast<int>(argv.size()), argv.data()), GetParam().tail);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLine,
-    ::testing::Values(
-        CommandLineCase{{"kestrune", "my", "notes.txt"}, "kestrune my notes.txt", "my notes.txt"},
-        CommandLineCase{{"kestrune", "my notes.txt"}, "kestrune my notes.txt", "my notes.txt"},
-        CommandLineCase{
-            {"/opt/my tools/kestrune", "a.txt"}, "\"/opt/my tools/kestrune\" a.txt", "a.txt"},
-        CommandLineCase{{"kest\trune", "a.txt"}, "\"kest\trune\" a.txt", "a.txt"},
-        CommandLineCase{{"kestrune"}, "kestrune", ""},
-        CommandLineCase{{"kestrune", ""}, "kestrune ", ""},
-        CommandLineCase{{"kestrune", "a", "", "b"}, "kestrune a  b", "a  b"},
-        CommandLineCase{{"kestrune", "\"q.txt\""}, "kestrune \"q.txt\"", "\"q.txt\""},
-        CommandLineCase{{""}, "\"\"", ""}, CommandLineCase{{}, "\"\"", ""}));
+    Arguments, JoinArguments,
+    ::testing::Values(ArgumentsCase{{"kestrune", "my", "notes.txt"}, "my notes.txt"},
+                      ArgumentsCase{{"kestrune", "my notes.txt"}, "my notes.txt"},
+                      ArgumentsCase{{"kestrune", " lead.txt"}, " lead.txt"},
+                      ArgumentsCase{{"kestrune", "  two.txt"}, "  two.txt"},
+                      ArgumentsCase{{"kestrune", "trail.txt  "}, "trail.txt  "},
+                      ArgumentsCase{{"/opt/ke\"y dir/kestrune", "t.txt"}, "t.txt"},
+                      ArgumentsCase{{"\"kestrune", "t.txt"}, "t.txt"},
+                      ArgumentsCase{{"kestrune", "\"q.txt\""}, "\"q.txt\""},
+                      ArgumentsCase{{"kestrune", "\ttab.txt"}, "\ttab.txt"},
+                      ArgumentsCase{{"kestrune", "a", "", "b"}, "a  b"},
+                      ArgumentsCase{{"kestrune"}, ""}, ArgumentsCase{{"kestrune", ""}, ""},
+                      ArgumentsCase{{"kestrune", nullptr}, ""}, ArgumentsCase{{}, ""}));
 
 }  // namespace
 }  // namespace kestrune::platform

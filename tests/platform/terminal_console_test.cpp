@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/repainting_file_system.h"
+#include "support/test_platform.h"
 #include "visible_text.h"
 
 namespace kestrune::platform {
@@ -37,12 +39,12 @@ std::optional<InputRecord> peek(Console& console) {
 // so a test sees how many writes a look made, and whose keyboard is a pipe.
 class TerminalConsoleTest : public ::testing::Test {
  protected:
-  TerminalConsoleTest() {
+  explicit TerminalConsoleTest(std::size_t typedAhead = 0) {
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, screen_), 0);
     EXPECT_EQ(::pipe2(keyboard_, O_NONBLOCK | O_CLOEXEC), 0);
     console_ = std::make_unique<TerminalConsole>(
-        TerminalPorts{screen_[0], keyboard_[0], true}, requests_, [this] { ++hangUps_; },
-        [this] { return now_; });
+        TerminalPorts{screen_[0], keyboard_[0], true, typedAhead}, requests_,
+        [this] { ++hangUps_; }, [this] { return now_; });
   }
   ~TerminalConsoleTest() override {
     console_.reset();
@@ -208,6 +210,79 @@ TEST_F(TerminalConsoleTest, EndOfRunRepaintSendsTheLastChanges) {
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(visibleText(sent[0]), "q");
+}
+
+TEST_F(TerminalConsoleTest, LookAtAnEmptyQueueWaitsForAKeyFirst) {
+  const auto start = Clock::now();
+  EXPECT_FALSE(peek(*console_));
+  EXPECT_GE(Clock::now() - start, TerminalConsole::IDLE_WAIT);
+}
+
+// The characters of the key-down events the console reports, in order.
+std::string pressedCharacters(Console& console) {
+  std::string pressed;
+  while (const auto record = peek(console)) {
+    if (record->key.keyDown) pressed.push_back(static_cast<char>(record->key.character));
+    console.readInput();
+  }
+  return pressed;
+}
+
+// Two bytes were typed before the terminal went raw: LF among them was the
+// Enter key, turned into LF by cooked mode. After them LF is Ctrl+J.
+class TypedAheadConsoleTest : public TerminalConsoleTest {
+ protected:
+  TypedAheadConsoleTest() : TerminalConsoleTest(2) {}
+};
+
+TEST_F(TypedAheadConsoleTest, LfTypedBeforeRawModeIsEnter) {
+  type("x\n\n");
+  EXPECT_EQ(pressedCharacters(*console_), "x\r\n");
+}
+
+TEST_F(TypedAheadConsoleTest, CookedBytesCountAcrossReads) {
+  type("\n");
+  EXPECT_EQ(pressedCharacters(*console_), "\r");
+  type("\n\n");
+  EXPECT_EQ(pressedCharacters(*console_), "\r\n");
+}
+
+TEST_F(TypedAheadConsoleTest, EnterTypedEarlyIsTheEnterKey) {
+  type("\n");
+  const auto record = peek(*console_);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->key.virtualScanCode, 0x1C);
+  EXPECT_EQ(record->key.controlKeyState, 0U);
+}
+
+// The file system in front of which the terminal is brought up to date.
+class RepaintingFilesTest : public TerminalConsoleTest {
+ protected:
+  RepaintingFilesTest() : files_(refusing_, *console_) {}
+  void callTheFileSystem() {
+    files_.createFile("kest.cfg", GENERIC_READ, 0, true, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+  }
+  testing::RefusingFileSystem refusing_;
+  RepaintingFileSystem files_;
+};
+
+TEST_F(RepaintingFilesTest, FileCallShowsTheScreenFirst) {
+  peek(*console_);
+  writes();
+  const CharCell cell{'w', 0x07};
+  console_->writeOutputRow({&cell, 1}, {2, 2});
+  callTheFileSystem();
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(visibleText(sent[0]), "w");
+  EXPECT_EQ(files_.getLastError(), os_error::ACCESS_DENIED) << "the call itself went through";
+}
+
+TEST_F(RepaintingFilesTest, RepaintWithNothingChangedWritesNothing) {
+  callTheFileSystem();
+  writes();
+  for (int i = 0; i < 1000; ++i) callTheFileSystem();
+  EXPECT_TRUE(writes().empty());
 }
 
 // Everything the master side of a pseudo-terminal received until `done`

@@ -8,9 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/posix/screen_renderer.h"
@@ -43,6 +45,10 @@ std::string readUntilFound(int fd, const std::string& wanted) {
     if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
   }
   return seen;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
 // A pseudo-terminal in the modes a shell would leave it in.
@@ -87,17 +93,49 @@ TEST_F(PseudoTerminal, RestoreTwiceIsRestoreOnce) {
   EXPECT_TRUE(sameModes(modesNow(), found_));
 }
 
-TEST_F(PseudoTerminal, InterruptAndQuitAreIgnoredWhileAlive) {
-  struct sigaction before {};
-  ::sigaction(SIGINT, nullptr, &before);
+TEST_F(PseudoTerminal, InterruptQuitAndWriteFailureSignalsAreIgnoredWhileAlive) {
+  constexpr int IGNORED[] = {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ};
+  struct sigaction before[std::size(IGNORED)]{};
+  for (std::size_t i = 0; i < std::size(IGNORED); ++i) ::sigaction(IGNORED[i], nullptr, &before[i]);
   {
     TerminalModes modes(slave_, slave_);
-    ::raise(SIGINT);
-    ::raise(SIGQUIT);
+    for (const int signal : IGNORED) ::raise(signal);
   }
-  struct sigaction after {};
-  ::sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
+  for (std::size_t i = 0; i < std::size(IGNORED); ++i) {
+    struct sigaction after {};
+    ::sigaction(IGNORED[i], nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before[i].sa_handler) << sigabbrev_np(IGNORED[i]);
+  }
+}
+
+TEST_F(PseudoTerminal, WriteToAPipeWithoutReaderIsAnErrorWhileAlive) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::close(pipeFds[0]);
+  TerminalModes modes(slave_, slave_);
+  errno = 0;
+  EXPECT_EQ(::write(pipeFds[1], "x", 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  ::close(pipeFds[1]);
+}
+
+// Waits until the slave side has a whole line to read, so that what the
+// master typed has been through the line discipline.
+bool lineWaiting(int slave) {
+  pollfd ready{slave, POLLIN, 0};
+  return ::poll(&ready, 1, 10000) == 1;
+}
+
+TEST_F(PseudoTerminal, KeysTypedBeforeRawModeAreCounted) {
+  writeAll(master_, "ab\r");  // cooked mode makes it "ab\n"
+  ASSERT_TRUE(lineWaiting(slave_));
+  TerminalModes modes(slave_, slave_);
+  EXPECT_EQ(modes.typedAhead(), 3U);
+}
+
+TEST_F(PseudoTerminal, NothingTypedBeforeRawModeCountsNothing) {
+  TerminalModes modes(slave_, slave_);
+  EXPECT_EQ(modes.typedAhead(), 0U);
 }
 
 TEST_F(PseudoTerminal, WindowChangeRequestsAResize) {
@@ -177,11 +215,17 @@ TEST_P(EndingSignal, PutsTheTerminalBackAndEndsTheProcess) {
   EXPECT_TRUE(endedBySignal || endedBySanitizer) << "status " << status;
 }
 
+// The whole class, not a list: every signal whose default action ends the
+// process or dumps core, real-time signals included.
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
-                         ::testing::Values(SIGTERM, SIGHUP, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
-                                           SIGILL),
+                         ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGIO, SIGPWR,
+                                           SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+                                           SIGRTMIN, SIGRTMIN + 1, SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& signal) {
-                           return std::string(sigabbrev_np(signal.param));
+                           const char* name = sigabbrev_np(signal.param);
+                           if (name != nullptr) return std::string(name);
+                           return "RT" + std::to_string(signal.param);
                          });
 
 TEST_F(ChildHoldingTerminal, TerminationSignalsEndWithTheirDefaultAction) {

@@ -3,7 +3,8 @@
 # tests need a console: without one they are skipped.
 kestrune_add_test(win32_platform_tests
   SOURCES win32_file_system_test.cpp win32_console_records_test.cpp win32_console_test.cpp
+          win32_console_setup_test.cpp
   LIBS kestrune_platform)
 kestrune_add_test(win32_program_tests
-  SOURCES win32_file_channels_test.cpp win32_whole_run_test.cpp
+  SOURCES win32_file_channels_test.cpp win32_whole_run_test.cpp win32_target_path_test.cpp
   LIBS kestrune_frame)

@@ -1,7 +1,9 @@
 // Test doubles for the platform layer, and small makers of input events.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,9 +17,21 @@ struct ProcessExited {
   int exitCode;
 };
 
+/// Ends by throwing, and pauses without waiting: each pause is only added
+/// up and handed to `onSleep`, where a test can change the world the way
+/// time passing would (another program letting go of a file).
 class TestProcess final : public platform::Process {
  public:
   [[noreturn]] void exitProcess(int exitCode) override { throw ProcessExited{exitCode}; }
+  void sleep(std::chrono::milliseconds duration) override {
+    ++pauses;
+    slept += duration;
+    if (onSleep) onSleep(duration);
+  }
+
+  int pauses = 0;
+  std::chrono::milliseconds slept{0};
+  std::function<void(std::chrono::milliseconds)> onSleep;
 };
 
 /// Thrown when a run looks for a key after its scripted keys are used up.

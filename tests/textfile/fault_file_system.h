@@ -80,6 +80,9 @@ class FaultFileSystem final : public platform::FileSystem {
     if (injected(FileCall::close)) return false;
     return closed;
   }
+  bool isSameFile(platform::FileHandle file, const char* name) override {
+    return inner_.isSameFile(file, name);
+  }
   std::uint32_t setErrorMode(std::uint32_t mode) override {
     errorModes_.push_back(mode);
     return inner_.setErrorMode(mode);

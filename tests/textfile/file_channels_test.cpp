@@ -198,41 +198,6 @@ TEST_F(OpenChannelTest, AnAppendOpenMakesAnyRecordLengthOne) {
   EXPECT_EQ(findChannel(rt, 0)->buffer.size(), 1U);
 }
 
-TEST_F(OpenChannelTest, AWildcardBeyondTheFirst255BytesIsNeverSeen) {
-  const std::string base = dir.file("");
-  const std::string name = base + std::string(255 - base.size(), 'n');
-  openChannel(rt, name + "*", 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 0);
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->fileName, name);
-}
-
-TEST_F(OpenChannelTest, ALongNameIsCutAt255Bytes) {
-  const std::string base = dir.file("");
-  const std::string kept = base + std::string(255 - base.size(), 'k');
-  const std::string name = kept + std::string(300 - kept.size(), 'z');
-  ASSERT_EQ(name.size(), 300U);
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 0);
-  EXPECT_EQ(files.lastName(), kept);
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->fileName.size(), 255U);
-  closeChannel(rt, 1);
-  EXPECT_TRUE(std::filesystem::exists(kept));
-}
-
-TEST_F(OpenChannelTest, TheOsSeesTheNameUpToAZeroByteAndWithItsBlanks) {
-  dir.write("a", "first");
-  openChannel(rt, dir.file(std::string("a\0b", 3)), 1, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 0);
-  EXPECT_EQ(readLine(rt, 1), "first");
-  EXPECT_EQ(findChannel(rt, 1)->fileName, dir.file(std::string("a\0b", 3)));
-
-  openChannel(rt, dir.file(" b "), 2, MODE_APPEND, 128);
-  closeChannel(rt, 2);
-  EXPECT_TRUE(std::filesystem::exists(dir.file(" b ")));
-}
-
 TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
   openInput(std::string(200, 'a') + "\r\nsecond\r\n", 1);
   EXPECT_EQ(readLine(rt, 1).size(), 200U);

@@ -1,15 +1,14 @@
-// POSIX only: the one command line a Win32 process is given, rebuilt from
-// the argument vector.
+// POSIX only: the command tail of a run, made from the argument vector.
 #pragma once
 
 #include <string>
 
 namespace kestrune::platform {
 
-/// The program name, in double quotes when it holds a blank or a control
-/// byte (or is empty), then each argument after a single blank. So both
-/// `kestrune my notes.txt` and `kestrune "my notes.txt"` give the command
-/// tail "my notes.txt".
-std::string rebuildCommandLine(int argc, const char* const* argv);
+/// The arguments after the program name, joined by single blanks, byte for
+/// byte: `kestrune " a.txt"` gives " a.txt", `kestrune my notes.txt` gives
+/// "my notes.txt". No argument gives the empty text; the program name never
+/// takes part. A null argument counts as an empty one.
+std::string joinArguments(int argc, const char* const* argv);
 
 }  // namespace kestrune::platform

@@ -106,21 +106,39 @@ int openRetrying(const char* name, int flags) {
   return fd;
 }
 
-int lockRetrying(int fd) {
+int lockRetrying(PosixFileSystem::LockCall lock, int fd) {
   int result = -1;
   do {
-    result = ::flock(fd, LOCK_EX | LOCK_NB);
+    result = lock(fd, LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result;
 }
 
+/// Some network and FUSE mounts cannot lock at all; their files are then
+/// as exclusive as the OS allows, which is not at all.
+bool locksUnsupported(int error) {
+  return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
+
+/// 0 when `fd` is locked exclusively or cannot be locked on its file
+/// system, else the Win32 code of the refusal.
+std::uint32_t lockExclusively(PosixFileSystem::LockCall lock, int fd) {
+  if (lockRetrying(lock, fd) == 0) return os_error::SUCCESS;
+  const int error = errno;
+  if (locksUnsupported(error)) return os_error::SUCCESS;
+  return win32CodeOf(error);
+}
+
 /// 0 when the freshly opened `fd` may be handed out, else the Win32 code
 /// that refuses it.
-std::uint32_t settleOpened(int fd, bool exclusive) {
+std::uint32_t settleOpened(PosixFileSystem::LockCall lock, int fd, bool exclusive) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return win32CodeOf(errno);
   if (S_ISDIR(status.st_mode)) return os_error::ACCESS_DENIED;
-  if (exclusive && lockRetrying(fd) != 0) return win32CodeOf(errno);
+  if (exclusive) {
+    const std::uint32_t refusal = lockExclusively(lock, fd);
+    if (refusal != os_error::SUCCESS) return refusal;
+  }
   // O_NONBLOCK only kept the open of a FIFO without a writer from hanging;
   // reads and writes block as usual.
   const int flags = ::fcntl(fd, F_GETFL);
@@ -152,7 +170,7 @@ FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAc
     lastError_ = openErrorCode(name, errno);
     return INVALID_FILE_HANDLE;
   }
-  const std::uint32_t refusal = settleOpened(fd, shareMode == 0);
+  const std::uint32_t refusal = settleOpened(lock_, fd, shareMode == 0);
   if (refusal != os_error::SUCCESS) {
     ::close(fd);
     lastError_ = refusal;
@@ -228,6 +246,17 @@ bool PosixFileSystem::closeHandle(FileHandle file) {
   if (::close(descriptorOf(file)) == 0 || errno == EINTR) return true;
   lastError_ = win32CodeOf(errno);
   return false;
+}
+
+bool PosixFileSystem::isSameFile(FileHandle file, const char* name) {
+  struct stat held {};
+  struct stat named {};
+  if (::fstat(descriptorOf(file), &held) != 0 || ::stat(name, &named) != 0) return false;
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+PosixFileSystem::LockCall PosixFileSystem::defaultLock() {
+  return ::flock;
 }
 
 std::uint32_t PosixFileSystem::setErrorMode(std::uint32_t mode) {

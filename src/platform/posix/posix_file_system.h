@@ -11,11 +11,16 @@ namespace kestrune::platform {
 /// The file system of a POSIX OS. File handles are the file descriptors.
 /// An exclusive open (share mode 0) holds a non-blocking exclusive flock
 /// until it is closed, so a second exclusive opener is refused with
-/// SHARING_VIOLATION. Opens with GENERIC_WRITE append (O_APPEND), so bytes
+/// SHARING_VIOLATION. Where the file system has no such locks, the open
+/// goes on without one. Opens with GENERIC_WRITE append (O_APPEND), so bytes
 /// another writer added are never overwritten.
 class PosixFileSystem final : public FileSystem {
  public:
-  PosixFileSystem() = default;
+  /// How a lock is taken: flock's signature, so a test can stand in for a
+  /// file system that refuses locks.
+  using LockCall = int (*)(int fd, int operation);
+
+  explicit PosixFileSystem(LockCall lock = defaultLock()) : lock_(lock) {}
 
   /// Opens `name` (its bytes up to the first zero byte). Returns the file
   /// descriptor, or INVALID_FILE_HANDLE with the last error set: 2 missing
@@ -39,6 +44,8 @@ class PosixFileSystem final : public FileSystem {
   std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
   /// Closes the descriptor, which also releases its lock.
   bool closeHandle(FileHandle file) override;
+  /// Compares the device and inode of `file` with those `name` leads to.
+  bool isSameFile(FileHandle file, const char* name) override;
 
   /// Only remembered: POSIX shows no message boxes.
   std::uint32_t setErrorMode(std::uint32_t mode) override;
@@ -46,6 +53,9 @@ class PosixFileSystem final : public FileSystem {
   std::uint32_t getLastError() override { return lastError_; }
 
  private:
+  static LockCall defaultLock();
+
+  LockCall lock_;
   std::uint32_t lastError_ = 0;
   std::uint32_t errorMode_ = 0;
 };

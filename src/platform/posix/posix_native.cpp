@@ -1,5 +1,6 @@
 // POSIX only: the platform of a run on a terminal: the keyboard and screen
-// of the controlling terminal, the file system, the process.
+// of the controlling terminal, the file system (showing the screen before
+// every call), the process.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -17,6 +18,7 @@
 #include "platform/posix/command_line.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process.h"
+#include "platform/posix/repainting_file_system.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
 
@@ -87,14 +89,15 @@ int screenOf(const OwnedFd& opened) {
 
 class PosixNativePlatform final : public NativePlatform {
  public:
-  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::string commandLine)
+  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::string arguments)
       : keyboard_(std::move(keyboard)),
         openedScreen_(std::move(openedScreen)),
         modes_(keyboard_.get(), screenOf(openedScreen_)),
-        console_({screenOf(openedScreen_), keyboard_.get(), localeIsUtf8()}, modes_.requests(),
-                 [] { ::raise(SIGHUP); }),
+        console_({screenOf(openedScreen_), keyboard_.get(), localeIsUtf8(), modes_.typedAhead()},
+                 modes_.requests(), [] { ::raise(SIGHUP); }),
+        files_(posixFiles_, console_),
         process_([this] { leaveTerminal(); }),
-        services_{console_, files_, process_, std::move(commandLine)} {}
+        services_{console_, files_, process_, std::move(arguments), CommandLineStyle::posix} {}
 
   ~PosixNativePlatform() override { leaveTerminal(); }
 
@@ -110,7 +113,8 @@ class PosixNativePlatform final : public NativePlatform {
   OwnedFd openedScreen_;
   TerminalModes modes_;
   TerminalConsole console_;
-  PosixFileSystem files_;
+  PosixFileSystem posixFiles_;
+  RepaintingFileSystem files_;
   PosixProcess process_;
   Services services_;
 };
@@ -122,7 +126,7 @@ std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv) {
   OwnedFd keyboard{::open(CONTROLLING_TERMINAL, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
   if (keyboard.get() < 0) failWithoutConsole();
   return std::make_unique<PosixNativePlatform>(std::move(keyboard), openScreen(),
-                                               rebuildCommandLine(argc, argv));
+                                               joinArguments(argc, argv));
 }
 
 }  // namespace kestrune::platform

@@ -105,6 +105,11 @@ bool TerminalConsole::peekInput(InputRecord& record) {
   applyRequests();
   takeKeys();
   repaint();
+  if (buffer_.peekInput(record)) return true;
+  // The Enter wait looks back to back; waiting here in the OS keeps it off
+  // the processor while a key still shows within a millisecond.
+  if (!waitForKeyboard(IDLE_WAIT)) return false;
+  takeKeys();
   return buffer_.peekInput(record);
 }
 
@@ -121,6 +126,7 @@ void TerminalConsole::sleep(std::chrono::milliseconds duration) {
 }
 
 void TerminalConsole::repaint() {
+  applyRequests();
   if (everShown_ && buffer_.changeCount() == shownChanges_) return;
   frame_.width = buffer_.width();
   frame_.height = buffer_.height();
@@ -158,6 +164,7 @@ void TerminalConsole::applyRequests() {
 
 void TerminalConsole::takeKeys() {
   readKeyboard();
+  giveTypedAheadTheirCookedMeaning();
   if (!bytes_.empty()) {
     decoder_.feed(bytes_, events_);
     lastLook_ = clock_();
@@ -191,19 +198,30 @@ void TerminalConsole::readKeyboard() {
   }
 }
 
-void TerminalConsole::waitForKeyboard(std::chrono::milliseconds duration) {
-  if (duration <= std::chrono::milliseconds::zero()) return;
+// The keys typed before raw mode was set were typed in cooked mode, where
+// the Enter key's CR became LF; they keep that meaning.
+void TerminalConsole::giveTypedAheadTheirCookedMeaning() {
+  const std::size_t cooked = std::min(ports_.typedAhead, bytes_.size());
+  std::replace(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(cooked),
+               std::uint8_t{'\n'}, std::uint8_t{'\r'});
+  ports_.typedAhead -= cooked;
+}
+
+// Waits for `duration` or until the keyboard has bytes to read. True when it
+// has; a signal ends the wait early, a broken descriptor does not.
+bool TerminalConsole::waitForKeyboard(std::chrono::milliseconds duration) {
+  if (duration <= std::chrono::milliseconds::zero()) return false;
   const auto start = std::chrono::steady_clock::now();
   if (ports_.keyboardFd >= 0) {
     pollfd keyboard{ports_.keyboardFd, POLLIN, 0};
     const int timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(
         duration.count(), std::numeric_limits<int>::max()));
     const int ready = ::poll(&keyboard, 1, timeout);
-    // A key (or a signal) ends the pause early; a broken descriptor must not.
-    if (ready == 0 || (ready < 0 && errno == EINTR)) return;
-    if (ready > 0 && (keyboard.revents & POLLIN) != 0) return;
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return false;
+    if (ready > 0 && (keyboard.revents & POLLIN) != 0) return true;
   }
   std::this_thread::sleep_until(start + duration);
+  return false;
 }
 
 void TerminalConsole::writeScreen(const std::string& bytes) {

@@ -1,10 +1,11 @@
 // POSIX only: the console on a terminal. An in-memory screen buffer takes
 // every console call; the terminal is brought up to date whenever the
-// program looks at the input queue, pauses or ends, and the keys the
-// terminal sends become the console's key events.
+// program looks at the input queue, pauses, calls the file system or ends,
+// and the keys the terminal sends become the console's key events.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +24,9 @@ struct TerminalPorts {
   int screenFd = -1;    ///< where the picture is written
   int keyboardFd = -1;  ///< read without blocking (opened with O_NONBLOCK)
   bool utf8 = true;     ///< the locale's character set is UTF-8
+  /// How many of the first bytes on the keyboard were typed before raw mode,
+  /// in cooked mode, where CR became LF: an LF among them is the Enter key.
+  std::size_t typedAhead = 0;
 };
 
 class TerminalConsole final : public Console {
@@ -45,8 +49,13 @@ class TerminalConsole final : public Console {
   void scrollUpOneRow(CharCell fill) override;
   void fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) override;
   void fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) override;
+  /// How long a look at an empty queue waits for a key before it reports
+  /// the queue empty: callers that look back to back then sleep in the OS.
+  static constexpr std::chrono::milliseconds IDLE_WAIT{1};
+
   /// Takes the keys the terminal sent, brings the terminal up to date, then
-  /// looks at the queue.
+  /// looks at the queue. When the queue is empty it waits up to IDLE_WAIT
+  /// for a key to arrive before it reports so.
   bool peekInput(InputRecord& record) override;
   void readInput() override;
   /// Brings the terminal up to date, then waits for `duration` or until a
@@ -54,7 +63,9 @@ class TerminalConsole final : public Console {
   void sleep(std::chrono::milliseconds duration) override;
 
   /// Sends what changed since the terminal was last brought up to date, in
-  /// one write; nothing when nothing changed. Used at the end of a run.
+  /// one write. With nothing changed it writes nothing and looks at no
+  /// cell. Used before every call into the file system and at the end of a
+  /// run.
   void repaint();
   /// The screen buffer the console calls work on.
   const MemoryConsole& buffer() const { return buffer_; }
@@ -63,7 +74,8 @@ class TerminalConsole final : public Console {
   void applyRequests();
   void takeKeys();
   void readKeyboard();
-  void waitForKeyboard(std::chrono::milliseconds duration);
+  void giveTypedAheadTheirCookedMeaning();
+  bool waitForKeyboard(std::chrono::milliseconds duration);
   void writeScreen(const std::string& bytes);
 
   TerminalPorts ports_;

@@ -1,6 +1,7 @@
 // POSIX only: raw input mode and the signal handlers that undo it.
 #include "platform/posix/terminal_modes.h"
 
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,10 +16,35 @@ namespace kestrune::platform {
 
 namespace {
 
-constexpr std::array ENDING_SIGNALS = {SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr std::array IGNORED_SIGNALS = {SIGINT, SIGQUIT};
-constexpr std::array ALL_SIGNALS = {SIGTERM, SIGHUP,  SIGSEGV, SIGBUS,   SIGFPE, SIGILL,
-                                    SIGABRT, SIGTSTP, SIGCONT, SIGWINCH, SIGINT, SIGQUIT};
+// Signals whose default action does not end the process: they stop it,
+// continue it or are ignored. Every other catchable signal ends it (with or
+// without a core dump), real-time signals included.
+constexpr std::array SIGNALS_THAT_LEAVE_THE_PROCESS = {
+    SIGKILL, SIGSTOP,  // cannot be caught at all
+    SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD, SIGURG, SIGWINCH,
+#ifdef SIGINFO
+    SIGINFO,
+#endif
+};
+// Ignored as the console's Ctrl+C and Ctrl+Break are.
+constexpr std::array INTERRUPT_SIGNALS = {SIGINT, SIGQUIT};
+// Ignored so that a failed write (to a pipe without a reader, past the
+// file-size limit) comes back to the file layer as an error.
+constexpr std::array WRITE_FAILURE_SIGNALS = {SIGPIPE, SIGXFSZ};
+
+template <std::size_t N>
+constexpr bool isOneOf(int signal, const std::array<int, N>& signals) {
+  for (const int listed : signals)
+    if (listed == signal) return true;
+  return false;
+}
+
+/// Whether the signal's default action ends the process, so the terminal
+/// must be put back before it does.
+bool endsTheProcess(int signal) {
+  return !isOneOf(signal, SIGNALS_THAT_LEAVE_THE_PROCESS) && !isOneOf(signal, INTERRUPT_SIGNALS) &&
+         !isOneOf(signal, WRITE_FAILURE_SIGNALS);
+}
 
 // What a signal handler needs to put the terminal back. A handler can reach
 // nothing else, which is why this one object is process-wide; handlers only
@@ -75,7 +101,8 @@ void takeTerminal() {
 extern "C" void endOnSignal(int signal) {
   putTerminalBack();
   // A handler that was there before us (a sanitizer's) still gets its say;
-  // otherwise the signal's default action ends the process.
+  // otherwise the signal's default action ends the process. The signal is
+  // blocked while this runs, so it is delivered again as this returns.
   struct sigaction next = handlerState.previous[static_cast<std::size_t>(signal)];
   if (next.sa_handler == SIG_IGN) next.sa_handler = SIG_DFL;
   ::sigaction(signal, &next, nullptr);
@@ -112,19 +139,39 @@ void install(int signal, void (*handler)(int), int flags) {
   ::sigaction(signal, &action, nullptr);
 }
 
+struct sigaction& previousAction(int signal) {
+  return handlerState.previous[static_cast<std::size_t>(signal)];
+}
+
 void installHandlers() {
-  for (const int signal : ALL_SIGNALS)
-    ::sigaction(signal, nullptr, &handlerState.previous[static_cast<std::size_t>(signal)]);
-  for (const int signal : ENDING_SIGNALS) install(signal, endOnSignal, 0);
-  for (const int signal : IGNORED_SIGNALS) install(signal, SIG_IGN, 0);
+  // Signals the C library keeps for itself refuse both calls; they are left alone.
+  for (int signal = 1; signal < NSIG; ++signal)
+    ::sigaction(signal, nullptr, &previousAction(signal));
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (endsTheProcess(signal)) install(signal, endOnSignal, 0);
+  for (const int signal : INTERRUPT_SIGNALS) install(signal, SIG_IGN, 0);
+  for (const int signal : WRITE_FAILURE_SIGNALS) install(signal, SIG_IGN, 0);
   install(SIGTSTP, suspendOnSignal, SA_RESTART | SA_NODEFER);
   install(SIGCONT, continueOnSignal, SA_RESTART);
   install(SIGWINCH, resizeOnSignal, SA_RESTART);
 }
 
+bool isHandledHere(int signal) {
+  return endsTheProcess(signal) || isOneOf(signal, INTERRUPT_SIGNALS) ||
+         isOneOf(signal, WRITE_FAILURE_SIGNALS) || signal == SIGTSTP || signal == SIGCONT ||
+         signal == SIGWINCH;
+}
+
 void removeHandlers() {
-  for (const int signal : ALL_SIGNALS)
-    ::sigaction(signal, &handlerState.previous[static_cast<std::size_t>(signal)], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (isHandledHere(signal)) ::sigaction(signal, &previousAction(signal), nullptr);
+}
+
+/// How many bytes the keyboard holds that nobody has read yet.
+std::size_t bytesWaiting(int fd) {
+  int count = 0;
+  if (::ioctl(fd, FIONREAD, &count) != 0 || count < 0) return 0;
+  return static_cast<std::size_t>(count);
 }
 
 }  // namespace
@@ -141,6 +188,8 @@ TerminalModes::TerminalModes(int keyboardFd, int screenFd) {
   installHandlers();
   handlerState.installed = 1;
   takeTerminal();
+  // Raw mode does not touch what was typed before it; those bytes were typed in cooked mode.
+  typedAhead_ = handlerState.haveModes ? bytesWaiting(keyboardFd) : 0;
   handlerState.requests.repaint = 0;
 }
 

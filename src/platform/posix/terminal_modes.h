@@ -3,6 +3,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
 
 namespace kestrune::platform {
 
@@ -17,10 +18,13 @@ struct TerminalRequests {
 /// Holds the keyboard terminal in raw input mode for as long as it lives
 /// (no line editing, no echo, no signal keys, no flow control, CR kept as
 /// CR; output processing untouched) and puts it back as found at every exit:
-/// at its end, on SIGTERM and SIGHUP, on a crash signal (the signal then ends
-/// the process as it would have), and for a stop by SIGTSTP (raw mode and a
-/// repaint come back with SIGCONT). SIGINT and SIGQUIT are ignored while it
-/// lives. Only one may live at a time.
+/// at its end, on every signal whose default action ends the process or
+/// dumps core (the signal then ends the process with its default action),
+/// and for a stop by SIGTSTP (raw mode and a repaint come back with
+/// SIGCONT). SIGINT and SIGQUIT are ignored while it lives, and so are
+/// SIGPIPE and SIGXFSZ, so that a failed write reports an error. SIGKILL and
+/// SIGSTOP cannot be caught: they leave the terminal raw. Only one may live
+/// at a time.
 class TerminalModes {
  public:
   /// Saves the modes of `keyboardFd`, installs the signal handlers and
@@ -37,6 +41,12 @@ class TerminalModes {
   void restore();
   /// Where the signal handlers leave their requests.
   TerminalRequests& requests();
+  /// How many bytes were already waiting on the keyboard when raw mode was
+  /// set: they were typed in the terminal's cooked mode, where CR became LF.
+  std::size_t typedAhead() const { return typedAhead_; }
+
+ private:
+  std::size_t typedAhead_ = 0;
 };
 
 }  // namespace kestrune::platform

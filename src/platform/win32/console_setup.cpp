@@ -22,6 +22,19 @@ OwnedHandle openConsoleInput() {
       ::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
 }
 
+OwnedHandle openConsoleOutput() {
+  return OwnedHandle(::CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr));
+}
+
+// Where the screens go when standard output is no console.
+void chooseScreenWithoutStdOut(ConsoleHandles& handles) {
+  if (isConsole(handles.stdErr)) return;  // the screen is standard error already
+  handles.consoleOutput = openConsoleOutput();
+  if (handles.consoleOutput.valid()) handles.screen = handles.consoleOutput.get();
+}
+
 }  // namespace
 
 ConsoleHandles takeConsoleHandles() {
@@ -34,6 +47,8 @@ ConsoleHandles takeConsoleHandles() {
   if (isConsole(handles.stdOut)) {
     handles.screen = handles.stdOut;
     handles.stdOutIsConsole = true;
+  } else {
+    chooseScreenWithoutStdOut(handles);
   }
   handles.stdInIsConsole = isConsole(handles.stdIn);
   return handles;

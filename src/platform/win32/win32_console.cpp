@@ -106,6 +106,16 @@ void Win32Console::fillOutputAttribute(std::uint16_t attributes, std::uint32_t c
 }
 
 bool Win32Console::peekInput(InputRecord& record) {
+  if (peekOne(record)) return true;
+  // The Enter wait looks back to back; waiting here in the OS keeps it off
+  // the processor while a key still shows within a millisecond.
+  const DWORD waited = ::WaitForSingleObject(handles_.keyboard, IDLE_WAIT_MS);
+  if (waited == WAIT_FAILED) ::Sleep(IDLE_WAIT_MS);  // a broken handle must not spin either
+  if (waited != WAIT_OBJECT_0) return false;
+  return peekOne(record);
+}
+
+bool Win32Console::peekOne(InputRecord& record) {
   INPUT_RECORD raw{};
   DWORD count = 0;
   if (::PeekConsoleInputA(handles_.keyboard, &raw, 1, &count) == FALSE || count != 1) return false;

@@ -39,7 +39,13 @@ class Win32Console final : public Console {
   void scrollUpOneRow(CharCell fill) override;
   void fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) override;
   void fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) override;
-  /// PeekConsoleInputA with room for one event.
+  /// How long a look at an empty queue waits for an event before it
+  /// reports the queue empty: callers that look back to back then sleep in
+  /// the OS.
+  static constexpr DWORD IDLE_WAIT_MS = 1;
+
+  /// PeekConsoleInputA with room for one event. When the queue is empty it
+  /// waits on the console input for up to IDLE_WAIT_MS, then looks again.
   bool peekInput(InputRecord& record) override;
   /// ReadConsoleInputA with room for one event. Waits when the queue is
   /// empty, so callers peek first.
@@ -49,6 +55,7 @@ class Win32Console final : public Console {
   static constexpr std::size_t ROW_CHUNK = 256;
 
  private:
+  bool peekOne(InputRecord& record);
   void writeChunk(std::span<const CharCell> cells, Coord origin);
 
   Win32ConsoleHandles handles_;

@@ -19,6 +19,10 @@ FileHandle fileHandleOf(HANDLE handle) {
 }
 static_assert(INVALID_FILE_HANDLE == -1);
 
+bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity) {
+  return ::GetFileInformationByHandle(handle, &identity) != FALSE;
+}
+
 }  // namespace
 
 FileHandle Win32FileSystem::createFile(const char* name, std::uint32_t desiredAccess,
@@ -64,6 +68,20 @@ std::uint32_t Win32FileSystem::writeFile(FileHandle file, const void* bytes, std
 
 bool Win32FileSystem::closeHandle(FileHandle file) {
   return ::CloseHandle(handleOf(file)) != FALSE;
+}
+
+bool Win32FileSystem::isSameFile(FileHandle file, const char* name) {
+  // Asking for no access at all, with every share flag, opens even a file
+  // that another handle holds exclusively; a directory needs the backup flag.
+  const win32::OwnedHandle named(
+      ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION held{};
+  BY_HANDLE_FILE_INFORMATION other{};
+  if (!named.valid() || !identityOf(handleOf(file), held) || !identityOf(named.get(), other))
+    return false;
+  return held.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == other.nFileIndexHigh && held.nFileIndexLow == other.nFileIndexLow;
 }
 
 std::uint32_t Win32FileSystem::setErrorMode(std::uint32_t mode) {

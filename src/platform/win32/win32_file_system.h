@@ -25,6 +25,9 @@ class Win32FileSystem final : public FileSystem {
   std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) override;
   std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
   bool closeHandle(FileHandle file) override;
+  /// Opens `name` without access rights (which no share mode refuses) and
+  /// compares its volume and file index with those of `file`.
+  bool isSameFile(FileHandle file, const char* name) override;
 
   std::uint32_t setErrorMode(std::uint32_t mode) override;
   void setLastError(std::uint32_t code) override;

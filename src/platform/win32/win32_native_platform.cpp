@@ -31,7 +31,7 @@ class Win32Platform final : public NativePlatform {
       : handles_(std::move(handles)),
         console_(Win32ConsoleHandles{handles_.screen, handles_.keyboard.get(), handles_.stdOut}),
         process_(handles_.keyboard),
-        services_{console_, files_, process_, ::GetCommandLineA()} {}
+        services_{console_, files_, process_, ::GetCommandLineA(), CommandLineStyle::windows} {}
 
   Services& services() override { return services_; }
 

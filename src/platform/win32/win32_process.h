@@ -1,4 +1,4 @@
-// Windows only: ending the process.
+// Windows only: pausing and ending the process.
 #pragma once
 
 #include "platform/process.h"
@@ -14,6 +14,8 @@ class Win32Process final : public Process {
   explicit Win32Process(win32::OwnedHandle& keyboard) : keyboard_(keyboard) {}
 
   [[noreturn]] void exitProcess(int exitCode) override;
+  /// Sleep, which nothing interrupts.
+  void sleep(std::chrono::milliseconds duration) override;
 
  private:
   win32::OwnedHandle& keyboard_;

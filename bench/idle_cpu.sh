@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The processor time kestrune takes while it waits for the user: at the
+# continue prompt (the Enter wait) and at the menu's selection prompt (the
+# reply), each measured over a few seconds on a terminal of its own (a tmux
+# pane), as a percentage of one core.
+# Usage: bench/idle_cpu.sh path/to/kestrune [seconds per wait, default 5]
+set -euo pipefail
+
+KESTRUNE=$(realpath "${1:?"usage: $0 path/to/kestrune [seconds]"}")
+SECONDS_PER_WAIT=${2:-5}
+WORK=$(mktemp -d)
+SOCKET="kestrune-idle-$$"
+export TMUX_TMPDIR="$WORK"
+unset TMUX
+
+command -v tmux >/dev/null || { echo "idle_cpu: tmux is not installed" >&2; exit 1; }
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  tm kill-server >/dev/null 2>&1 || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+wait_for_text() {
+  local deadline=$((SECONDS + 30))
+  until tm capture-pane -p | grep -qF -- "$1"; do
+    ((SECONDS < deadline)) || { echo "idle_cpu: timed out waiting for [$1]" >&2; exit 1; }
+    sleep 0.05
+  done
+}
+
+# Processor time the process has used, in nanoseconds: the scheduler's own
+# count where the kernel keeps one, else user plus system time in clock ticks.
+cpu_nanoseconds() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    awk '{ print $1 }' "/proc/$1/schedstat"
+  else
+    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
+  fi
+}
+
+# Percentage of one core the process used over SECONDS_PER_WAIT seconds.
+measure() {
+  local pid=$1 before after start end
+  before=$(cpu_nanoseconds "$pid")
+  start=$(date +%s%N)
+  sleep "$SECONDS_PER_WAIT"
+  after=$(cpu_nanoseconds "$pid")
+  end=$(date +%s%N)
+  awk -v used=$((after - before)) -v wall=$((end - start)) 'BEGIN { printf "%.1f", 100 * used / wall }'
+}
+
+printf '2\r\nWork\r\nwork.sig\r\nHome\r\nhome.sig\r\n' >"$WORK/kest.cfg"
+printf 'Jane Doe\r\n' >"$WORK/work.sig"
+tm new-session -d -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 \
+  "$(printf 'echo $$ > pid; exec %q target.txt' "$KESTRUNE")"
+wait_for_text '.: prEss EntEr tO cOntInUE :.'
+pid=$(cat "$WORK/pid")
+
+enter_wait=$(measure "$pid")
+tm send-keys Enter
+wait_for_text 'Selection (Enter = Abort):'
+reply=$(measure "$pid")
+tm send-keys Enter
+
+echo "enter wait:   ${enter_wait}% of a core over ${SECONDS_PER_WAIT} s"
+echo "reply prompt: ${reply}% of a core over ${SECONDS_PER_WAIT} s"

@@ -1,0 +1,21 @@
+# A list file that another process holds locked for half a second at
+# start-up is waited for: the menu lists every signature.
+source "$(dirname "$0")/lib.sh" "$@"
+
+write_signatures
+# The other process holds the lock for half a second; -o keeps the lock out
+# of its child, so it ends with flock itself.
+flock -o -x "$WORK/kest.cfg" sh -c 'touch "$1"; sleep 0.5' sh "$WORK/held" &
+holder=$!
+wait_for "the lock on the list file" file_exists held
+start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+wait "$holder"
+wait_for "the continue prompt" screen_has "$PROMPT"
+type_bytes 0d
+wait_for "the menu" screen_has "$MENU_PROMPT"
+
+screen | grep -qE '^ +1 +Work$' || fail "no menu row for entry 1"
+screen | grep -qE '^ +2 +Home$' || fail "no menu row for entry 2"
+type_bytes 0d
+wait_for "the program to end" test -s "$WORK/rc"
+expect_equal "exit status" "$(cat "$WORK/rc")" "0"

@@ -1,0 +1,25 @@
+# A target file that another process holds locked when the reply comes is
+# waited for: nothing is written while the lock is held, and once it is
+# released (after half a second) the whole block is appended.
+source "$(dirname "$0")/lib.sh" "$@"
+
+write_signatures
+printf 'Dear Sir,\r\n' >"$WORK/target.txt"
+start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+wait_for "the continue prompt" screen_has "$PROMPT"
+type_bytes 0d
+wait_for "the menu" screen_has "$MENU_PROMPT"
+
+# This shell is the other process: it holds the lock through its own descriptor.
+exec 9<"$WORK/target.txt"
+flock -x 9
+type_bytes 32 0d
+sleep 0.5
+[ ! -e "$WORK/rc" ] || fail "the run ended while the target was held"
+expect_equal "target while held" "$(od -c <"$WORK/target.txt")" "$(printf 'Dear Sir,\r\n' | od -c)"
+exec 9<&-
+wait_for "the program to end" test -s "$WORK/rc"
+
+expect_equal "exit status" "$(cat "$WORK/rc")" "0"
+expected=$(printf 'Dear Sir,\r\n----\r\nJane\r\n \r\n* Kestrune/Win32 v1.00 Alpha *\r\n' | od -c)
+expect_equal "target file" "$(od -c <"$WORK/target.txt")" "$expected"

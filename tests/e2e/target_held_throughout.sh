@@ -1,0 +1,26 @@
+# A target file that another process holds locked for the whole run stays
+# unchanged, and the run still ends with 0 within a few seconds.
+source "$(dirname "$0")/lib.sh" "$@"
+
+MOST_SECONDS=10  # the program waits about 2 s; the rest is room for a busy machine
+
+write_signatures
+printf 'Dear Sir,\r\n' >"$WORK/target.txt"
+start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+wait_for "the continue prompt" screen_has "$PROMPT"
+type_bytes 0d
+wait_for "the menu" screen_has "$MENU_PROMPT"
+
+# This shell is the other process: it holds the lock through its own descriptor.
+exec 9<"$WORK/target.txt"
+flock -x 9
+start=$(date +%s%N)
+type_bytes 32 0d
+wait_for "the program to end" test -s "$WORK/rc"
+elapsed_ms=$((($(date +%s%N) - start) / 1000000))
+exec 9<&-
+
+expect_equal "exit status" "$(cat "$WORK/rc")" "0"
+expect_equal "target file" "$(od -c <"$WORK/target.txt")" "$(printf 'Dear Sir,\r\n' | od -c)"
+((elapsed_ms < MOST_SECONDS * 1000)) || fail "the run took $elapsed_ms ms to give up"
+echo "the run gave up after $elapsed_ms ms"

@@ -1,0 +1,207 @@
+// Whole runs on POSIX arguments: the block lands in the file the user named,
+// byte for byte, or in no file at all. Files another program holds for a
+// moment are waited for; the pauses go through the test process, so
+// nothing here really waits.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "picker/picker_fixture.h"
+#include "platform/posix/command_line.h"
+
+namespace kestrune {
+namespace {
+
+using testing::blockOf;
+using testing::fileExists;
+using testing::readFile;
+using testing::writeFile;
+using namespace std::string_literals;
+
+constexpr const char* TWO_ENTRIES = "2\r\nShort\r\nshort.sig\r\nLong\r\nlong.sig\r\n";
+constexpr const char* SHORT_LINES = "S\r\n";
+
+/// Every path below the current directory.
+std::set<std::string> everythingHere() {
+  std::set<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+    found.insert(std::filesystem::relative(entry.path(), ".").string());
+  return found;
+}
+
+/// A lock on `name` through another open file description, as another
+/// program holds it.
+class OtherHolder {
+ public:
+  explicit OtherHolder(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  }
+  ~OtherHolder() { release(); }
+  OtherHolder(const OtherHolder&) = delete;
+  OtherHolder& operator=(const OtherHolder&) = delete;
+  void release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class TargetPathTest : public testing::PickerTest {
+ protected:
+  TargetPathTest() {
+    writeFile("kest.cfg", TWO_ENTRIES);
+    writeFile("short.sig", SHORT_LINES);
+  }
+
+  /// Runs the program as a POSIX shell starts it with `argv`, replying 1.
+  int runWithArguments(const std::vector<const char*>& argv, const std::string& typed = "\r1\r") {
+    testing::typeText(test_.console, typed);
+    test_.services.commandLine =
+        platform::joinArguments(static_cast<int>(argv.size()), argv.data());
+    test_.services.commandLineStyle = platform::CommandLineStyle::posix;
+    return runProgram(test_.services);
+  }
+
+  /// Runs the program on the command tail `tail` as the platform hands it.
+  int runWithTail(const std::string& tail, const std::string& typed = "\r1\r") {
+    testing::typeText(test_.console, typed);
+    test_.services.commandLine = tail;
+    test_.services.commandLineStyle = platform::CommandLineStyle::posix;
+    return runProgram(test_.services);
+  }
+
+  testing::TestProcess& process() { return test_.process; }
+
+  /// Lets go of `holder` at the `pauses`-th pause of the run.
+  void releaseAfter(OtherHolder& holder, int pauses) {
+    process().onSleep = [this, &holder, pauses](std::chrono::milliseconds) {
+      if (process().pauses == pauses) holder.release();
+    };
+  }
+
+  const std::set<std::string> before_ = {"kest.cfg", "short.sig"};
+};
+
+struct ArgumentsCase {
+  const char* name;
+  std::vector<const char*> argv;
+  std::string target;
+};
+
+class TargetOfArguments : public TargetPathTest,
+                          public ::testing::WithParamInterface<ArgumentsCase> {};
+
+TEST_P(TargetOfArguments, TheBlockLandsInTheFileNamedAndNowhereElse) {
+  EXPECT_EQ(runWithArguments(GetParam().argv), 0);
+  EXPECT_EQ(readFile(GetParam().target), blockOf(SHORT_LINES));
+  std::set<std::string> expected = before_;
+  expected.insert(GetParam().target);
+  EXPECT_EQ(everythingHere(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, TargetOfArguments,
+    ::testing::Values(
+        ArgumentsCase{"LeadingBlank", {"kestrune", " lead.txt"}, " lead.txt"},
+        ArgumentsCase{"TwoLeadingBlanks", {"kestrune", "  two.txt"}, "  two.txt"},
+        ArgumentsCase{"DoubledBlankInside", {"kestrune", "my  notes.txt"}, "my  notes.txt"},
+        ArgumentsCase{"TwoArgumentsJoined", {"kestrune", "my", "notes.txt"}, "my notes.txt"},
+        ArgumentsCase{"TrailingBlank", {"kestrune", "t.txt "}, "t.txt "},
+        ArgumentsCase{
+            "ProgramPathWithQuoteAndBlank", {"/opt/ke\"y dir/kestrune", "t.txt"}, "t.txt"},
+        ArgumentsCase{"QuotesArePartOfAPosixName", {"kestrune", "\"q.txt\""}, "\"q.txt\""}),
+    [](const ::testing::TestParamInfo<ArgumentsCase>& param) { return param.param.name; });
+
+TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {
+  EXPECT_EQ(runWithArguments({"kestrune"}), 0);
+  EXPECT_EQ(rt().runError, 0) << "a fresh runtime each run";
+  EXPECT_EQ(everythingHere(), before_);
+
+  testing::TestPlatform second(80, 25, &files_);
+  testing::typeText(second.console, "\r1\r");
+  const char* const argv[] = {"kestrune", ""};
+  second.services.commandLine = platform::joinArguments(2, argv);
+  second.services.commandLineStyle = platform::CommandLineStyle::posix;
+  EXPECT_EQ(runProgram(second.services), 0);
+  EXPECT_EQ(everythingHere(), before_);
+}
+
+TEST_F(TargetPathTest, ALegalPathOfAbout300BytesIsAppendedTo) {
+  std::string folder = ".";
+  while (folder.size() < 280) folder += "/" + std::string(50, 'f');
+  std::filesystem::create_directories(folder);
+  const std::string target = folder + "/notes.txt";
+  ASSERT_GE(target.size(), 290U);
+  writeFile(target, "Dear all,\r\n");
+  EXPECT_EQ(runWithArguments({"kestrune", target.c_str()}), 0);
+  EXPECT_EQ(readFile(target), "Dear all,\r\n" + blockOf(SHORT_LINES));
+}
+
+TEST_F(TargetPathTest, ANameComponentOf300BytesIsRefusedAndNothingIsCreated) {
+  const std::string target(300, 'n');
+  EXPECT_EQ(runWithArguments({"kestrune", target.c_str()}), 0);
+  EXPECT_EQ(everythingHere(), before_);
+}
+
+TEST_F(TargetPathTest, AZeroByteInTheTargetIsRefusedAndNothingIsCreated) {
+  EXPECT_EQ(runWithTail("t.txt\0.bak"s), 0);
+  EXPECT_EQ(everythingHere(), before_);
+}
+
+TEST_F(TargetPathTest, AZeroByteInASignaturePathReadsNoFile) {
+  writeFile("kest.cfg", "1\r\nZero\r\nshort.sig\0.old\r\n"s);
+  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), 0);
+  EXPECT_EQ(readFile("t.txt"), blockOf("")) << "not the lines of short.sig";
+}
+
+TEST_F(TargetPathTest, TheTargetAsItsOwnSignatureGivesTheBareBlockAtOnce) {
+  writeFile("t.txt", "Old\r\n");
+  for (const char* path : {"t.txt", "./t.txt"}) {
+    writeFile("kest.cfg", std::string("1\r\nItself\r\n") + path + "\r\n");
+    testing::TestPlatform run(80, 25, &files_);
+    testing::typeText(run.console, "\r1\r");
+    run.services.commandLine = "t.txt";
+    run.services.commandLineStyle = platform::CommandLineStyle::posix;
+    EXPECT_EQ(runProgram(run.services), 0);
+    EXPECT_EQ(run.process.pauses, 0) << path << ": a run never waits for itself";
+  }
+  EXPECT_EQ(readFile("t.txt"), "Old\r\n" + blockOf("") + blockOf(""));
+}
+
+TEST_F(TargetPathTest, ATargetAnotherProgramHoldsForAMomentGetsTheBlock) {
+  writeFile("t.txt", "Old\r\n");
+  OtherHolder holder("t.txt");
+  releaseAfter(holder, 10);
+  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), 0);
+  EXPECT_EQ(readFile("t.txt"), "Old\r\n" + blockOf(SHORT_LINES));
+  EXPECT_EQ(process().pauses, 10);
+}
+
+TEST_F(TargetPathTest, ATargetHeldThroughoutStaysUnchangedAndTheRunEnds) {
+  writeFile("t.txt", "Old\r\n");
+  OtherHolder holder("t.txt");
+  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), 0);
+  EXPECT_EQ(readFile("t.txt"), "Old\r\n");
+  EXPECT_EQ(process().slept, std::chrono::milliseconds(2000));
+}
+
+TEST_F(TargetPathTest, AListFileHeldForAMomentStillGivesTheFullMenu) {
+  OtherHolder holder("kest.cfg");
+  releaseAfter(holder, 10);
+  EXPECT_THROW(runWithArguments({"kestrune", "t.txt"}, "\r"), testing::KeysExhausted);
+  EXPECT_EQ(process().pauses, 10);
+  EXPECT_EQ(row(11), "               1            Short");
+  EXPECT_EQ(row(12), "               2            Long");
+}
+
+}  // namespace
+}  // namespace kestrune
