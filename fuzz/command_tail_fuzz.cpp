@@ -1,19 +1,25 @@
-// libFuzzer target for the command tail: any bytes as the Win32 command
-// line. Finding the tail never reads past the end of the line (the line sits
-// in a block of exactly its size) and never loops; what it skips is the
-// program name, bare or in double quotes, and the blanks behind it, and the
-// tail is the rest of the line byte for byte.
+// libFuzzer target for the command tail, both ways the program is given it.
+// Any bytes as a Win32 command line: finding the tail never reads past the
+// end of the line (the line sits in a block of exactly its size) and never
+// loops; what it skips is the program name, bare or in double quotes, and
+// the blanks behind it; the tail is the rest of the line byte for byte, and
+// the target path is the tail without its double quotes. The same bytes cut
+// at their zero bytes as POSIX arguments: the target path is the arguments
+// after the program name joined by single blanks, byte for byte.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/command_tail.h"
 #include "fuzz_support.h"
+#include "platform/posix/command_line.h"
 
 namespace {
 
 using kestrune::fuzz::require;
+using kestrune::platform::CommandLineStyle;
 
 constexpr char BLANK = ' ';
 constexpr char QUOTE = '"';
@@ -59,16 +65,57 @@ void requireTail(std::string_view line, std::size_t start) {
     requireBareName(skipped, tail);
 }
 
+void requireWindowsTail(std::string_view line) {
+  const std::size_t start = kestrune::skipProgramName(line);
+  requireTail(line, start);
+  require(kestrune::findCommandTail(line, CommandLineStyle::windows) == start);
+
+  kestrune::fuzz::NoFiles files;
+  kestrune::fuzz::ConsoleRun run(1, 1, files, std::string(line), CommandLineStyle::windows);
+  run.runtime.commandTailStart = start;
+  const std::string tail = kestrune::commandTail(run.runtime);
+  require(tail == line.substr(start));
+  std::string unquoted = tail;
+  std::erase(unquoted, QUOTE);
+  require(kestrune::targetPath(run.runtime) == unquoted);
+}
+
+/// The program name, then every argument; `bytes` cut at its zero bytes.
+std::vector<std::string> argumentsOf(std::string_view bytes) {
+  std::vector<std::string> arguments;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = bytes.find('\0', start);
+    arguments.emplace_back(bytes.substr(start, end - start));
+    if (end == std::string_view::npos) return arguments;
+    start = end + 1;
+  }
+}
+
+void requirePosixTail(std::string_view bytes) {
+  const std::vector<std::string> arguments = argumentsOf(bytes);
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  argv.push_back(nullptr);
+  std::string joined;
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    joined.append(i > 1 ? " " : "").append(arguments[i]);
+
+  kestrune::fuzz::NoFiles files;
+  kestrune::fuzz::ConsoleRun run(
+      1, 1, files,
+      kestrune::platform::joinArguments(static_cast<int>(arguments.size()), argv.data()),
+      CommandLineStyle::posix);
+  run.runtime.commandTailStart =
+      kestrune::findCommandTail(run.runtime.commandLine, CommandLineStyle::posix);
+  require(kestrune::commandTail(run.runtime) == joined);
+  require(kestrune::targetPath(run.runtime) == joined);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view line(reinterpret_cast<const char*>(data), size);
-  const std::size_t start = kestrune::skipProgramName(line);
-  requireTail(line, start);
-
-  kestrune::fuzz::NoFiles files;
-  kestrune::fuzz::ConsoleRun run(1, 1, files, std::string(line));
-  run.runtime.commandTailStart = start;
-  require(kestrune::commandTail(run.runtime) == line.substr(start));
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  requireWindowsTail(bytes);
+  requirePosixTail(bytes);
   return 0;
 }

@@ -2,6 +2,7 @@
 // run's platform on an in-memory console.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,10 +18,14 @@ inline void require(bool condition) {
   if (!condition) __builtin_trap();
 }
 
-/// A process end is a finding wherever a target does not expect one.
+/// A process end is a finding wherever a target does not expect one. Its
+/// pauses take no time; they are only counted.
 class TrappingProcess final : public platform::Process {
  public:
   [[noreturn]] void exitProcess(int) override { __builtin_trap(); }
+  void sleep(std::chrono::milliseconds) override { ++pauses; }
+
+  int pauses = 0;
 };
 
 /// A file system with no files, for targets that only draw and read keys:
@@ -66,9 +71,10 @@ inline platform::InputRecord keyEvent(bool down, std::uint8_t character, std::ui
 
 /// One run's platform and runtime on an in-memory console.
 struct ConsoleRun {
-  ConsoleRun(int width, int height, platform::FileSystem& files, std::string commandLine = "k")
+  ConsoleRun(int width, int height, platform::FileSystem& files, std::string commandLine = "k",
+             platform::CommandLineStyle style = platform::CommandLineStyle::windows)
       : console(width, height),
-        services{console, files, process, std::move(commandLine)},
+        services{console, files, process, std::move(commandLine), style},
         runtime(services) {}
 
   platform::MemoryConsole console;
