@@ -4,8 +4,10 @@
 // and sometimes a disk that fills up. Whatever happens, the run returns 0,
 // every file keeps its old bytes, at most one file grows (or is created),
 // and what it gains is one whole signature block (a beginning of one when a
-// write failed for want of space). The screen ends blank in 7 on 0 with the
-// cursor at the top left, and no channel or handle stays open.
+// write failed for want of space). The run never waits, as no other program
+// holds a file; the screen ends blank in 7 on 0 with the cursor at the top
+// left, and no handle stays open. The command line comes the Windows way
+// or as POSIX arguments.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -178,9 +180,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Files before = filesOf(files);
   const std::size_t entriesBefore = files.entryCount();
 
+  const bool posix = input.ConsumeBool();
   const int width = input.ConsumeIntegralInRange(1, 120);
   kestrune::fuzz::ConsoleRun run(width, input.ConsumeIntegralInRange(1, 40), files,
-                                 "k " + std::string(target));
+                                 posix ? std::string(target) : "k " + std::string(target),
+                                 posix ? kestrune::platform::CommandLineStyle::posix
+                                       : kestrune::platform::CommandLineStyle::windows);
   Script script(input, run.console);
   run.console.onInputIdle([&script] { script.next(); });
 
@@ -190,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   requireWholeBlocks(before, after, writesMayFail);
   require(files.entryCount() <= entriesBefore + 1);
   require(files.openHandleCount() == 0);
+  require(run.process.pauses == 0);  // no other program holds a file: nothing to wait for
   requireClosedDown(run.console);
   return 0;
 }
