@@ -70,7 +70,7 @@ class FileSystem {
   /// False when either cannot be looked at, or when the back end cannot
   /// tell. The file layer asks it to tell a file this run holds from one
   /// another program holds.
-  virtual bool isSameFile(FileHandle /*file*/, const char* /*name*/) { return false; }
+  virtual bool isSameFile(FileHandle file, const char* name) = 0;
 
   /// Sets the error mode and returns the previous one.
   virtual std::uint32_t setErrorMode(std::uint32_t mode) = 0;

@@ -188,6 +188,7 @@ TEST_F(PickerFlowTest, AFatalFailureEndsWith255AndSkipsTheCloseDown) {
       return 0;
     }
     bool closeHandle(platform::FileHandle) override { return true; }
+    bool isSameFile(platform::FileHandle, const char*) override { return false; }
     std::uint32_t setErrorMode(std::uint32_t) override { return 0; }
     void setLastError(std::uint32_t code) override { lastError = code; }
     std::uint32_t getLastError() override { return lastError; }

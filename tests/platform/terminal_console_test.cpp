@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/posix_file_system.h"
 #include "platform/posix/repainting_file_system.h"
+#include "support/temp_directory.h"
 #include "support/test_platform.h"
 #include "visible_text.h"
 
@@ -283,6 +285,21 @@ TEST_F(RepaintingFilesTest, RepaintWithNothingChangedWritesNothing) {
   writes();
   for (int i = 0; i < 1000; ++i) callTheFileSystem();
   EXPECT_TRUE(writes().empty());
+}
+
+// The program's own files are told apart through the decorator too, so a
+// run never waits for a file it holds itself.
+TEST_F(TerminalConsoleTest, RepaintingFilesTellTheRunsOwnFile) {
+  testing::TempDirectory directory;
+  const std::string name = directory.write("t.txt", "old");
+  PosixFileSystem real;
+  RepaintingFileSystem files(real, *console_);
+  const FileHandle held =
+      files.createFile(name.c_str(), GENERIC_WRITE, 0, true, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+  ASSERT_NE(held, INVALID_FILE_HANDLE);
+  EXPECT_TRUE(files.isSameFile(held, name.c_str()));
+  EXPECT_FALSE(files.isSameFile(held, directory.write("other.txt", "").c_str()));
+  files.closeHandle(held);
 }
 
 // Everything the master side of a pseudo-terminal received until `done`

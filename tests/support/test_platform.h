@@ -47,6 +47,7 @@ class RefusingFileSystem final : public platform::FileSystem {
   std::uint32_t readFile(platform::FileHandle, void*, std::uint32_t) override;
   std::uint32_t writeFile(platform::FileHandle, const void*, std::uint32_t) override;
   bool closeHandle(platform::FileHandle) override;
+  bool isSameFile(platform::FileHandle, const char*) override { return false; }
   std::uint32_t setErrorMode(std::uint32_t mode) override;
   void setLastError(std::uint32_t code) override { lastError_ = code; }
   std::uint32_t getLastError() override { return lastError_; }

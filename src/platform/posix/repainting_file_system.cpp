@@ -39,6 +39,11 @@ bool RepaintingFileSystem::closeHandle(FileHandle file) {
   return files_.closeHandle(file);
 }
 
+bool RepaintingFileSystem::isSameFile(FileHandle file, const char* name) {
+  screen_.repaint();
+  return files_.isSameFile(file, name);
+}
+
 std::uint32_t RepaintingFileSystem::setErrorMode(std::uint32_t mode) {
   screen_.repaint();
   return files_.setErrorMode(mode);

@@ -27,6 +27,7 @@ class RepaintingFileSystem final : public FileSystem {
   std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) override;
   std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
   bool closeHandle(FileHandle file) override;
+  bool isSameFile(FileHandle file, const char* name) override;
   std::uint32_t setErrorMode(std::uint32_t mode) override;
   void setLastError(std::uint32_t code) override;
   std::uint32_t getLastError() override;
