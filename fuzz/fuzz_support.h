@@ -46,6 +46,7 @@ class NoFiles final : public platform::FileSystem {
     return refuse();
   }
   bool closeHandle(platform::FileHandle) override { return refuse() != 0; }
+  bool isSameFile(platform::FileHandle, const char*) override { return false; }
   std::uint32_t setErrorMode(std::uint32_t mode) override { return mode; }
   void setLastError(std::uint32_t code) override { lastError_ = code; }
   std::uint32_t getLastError() override { return lastError_; }

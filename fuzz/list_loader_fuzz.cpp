@@ -45,6 +45,9 @@ class AsDevice final : public kestrune::platform::FileSystem {
     return files_.writeFile(file, bytes, size);
   }
   bool closeHandle(FileHandle file) override { return files_.closeHandle(file); }
+  bool isSameFile(FileHandle file, const char* name) override {
+    return files_.isSameFile(file, name);
+  }
   std::uint32_t setErrorMode(std::uint32_t mode) override { return files_.setErrorMode(mode); }
   void setLastError(std::uint32_t code) override { files_.setLastError(code); }
   std::uint32_t getLastError() override { return files_.getLastError(); }
