@@ -28,9 +28,8 @@ constexpr std::uint32_t INVALID_FUNCTION = 1, ARENA_TRASHED = 7, INVALID_BLOCK =
                         CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17, NO_MORE_FILES = 18,
                         WRITE_PROTECT = 19, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
                         CRC = 23, BAD_LENGTH = 24, SEEK = 25, NOT_DOS_DISK = 26,
-                        SECTOR_NOT_FOUND = 27, OUT_OF_PAPER = 28, WRITE_FAULT = 29,
-                        READ_FAULT = 30, GEN_FAILURE = 31, WRONG_DISK = 34,
-                        SHARING_BUFFER_EXCEEDED = 36;
+                        SECTOR_NOT_FOUND = 27, OUT_OF_PAPER = 28, WRITE_FAULT = 29, READ_FAULT = 30,
+                        GEN_FAILURE = 31, WRONG_DISK = 34, SHARING_BUFFER_EXCEEDED = 36;
 }  // namespace win32_error
 
 TEST(MapOsError, EachRunErrorCoversItsOsErrors) {
