@@ -7,8 +7,9 @@
 #   3. kestrune.exe on a terminal (tmux) on the example signatures: Enter,
 #      then entry 1, must append the signature block to a copy of the message.
 # Installs the cross compiler and Wine with apt-get when they are missing and
-# this runs as root. Exits non-zero when a build or a check fails, or when no
-# test could run at all; says what it skipped and why.
+# this runs as root. Needs no terminal and no standard input of its own: CI
+# runs it without either. Exits non-zero when a build or a check fails, or
+# when a test skipped itself (the console tests must run here).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -21,7 +22,7 @@ fail() {
 }
 
 # --- tools -----------------------------------------------------------------
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 tmux)
+packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 tmux bsdutils)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
@@ -54,32 +55,23 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot could not create the Wine prefix"
 fi
 
-skipped=()
 failures=()
 passed=0
 failed=0
 skipped_tests=0
 
 # Wine makes a console only for a program started on a terminal. `script`
-# provides one; its input is a pipe that stays silent, since a closed input
-# would reach the console as a stray key.
-have_script=false
-if command -v script >/dev/null; then
-  have_script=true
-  exec 3< <(sleep 3600)
-  silent_input=$!
-  trap 'kill "$silent_input" 2>/dev/null' EXIT
-else
-  skipped+=("the console tests: no 'script' command to give Wine a terminal")
-fi
+# gives each test program a pseudo-terminal of its own, whether or not this
+# script has one; its input is a pipe that stays silent, since a closed
+# input would reach the console as a stray key.
+command -v script >/dev/null || fail "no 'script' command to give Wine a terminal"
+exec 3< <(sleep 3600)
+silent_input=$!
+trap 'kill "$silent_input" 2>/dev/null' EXIT
 
 run_test_program() {
   local program=$1 log=$2
-  if $have_script; then
-    script -qec "'$wine' '$program' --gtest_brief=1 >'$log' 2>&1" /dev/null <&3 >/dev/null
-  else
-    "$wine" "$program" --gtest_brief=1 >"$log" 2>&1 </dev/null
-  fi
+  script -qec "'$wine' '$program' --gtest_brief=1 >'$log' 2>&1" /dev/null <&3 >/dev/null
 }
 
 count_of() {  # the number in the gtest summary line that starts with $1
@@ -114,7 +106,7 @@ for program in "${programs[@]}"; do
   say "-- $name: exit code $status"
 done
 if [ "$skipped_tests" -gt 0 ]; then
-  skipped+=("$skipped_tests tests that skipped themselves (see the [  SKIPPED ] lines above)")
+  failures+=("$skipped_tests tests skipped themselves (see the [  SKIPPED ] lines above)")
 fi
 
 # --- 2. kestrune.exe without a console ---------------------------------------
@@ -176,7 +168,6 @@ tmux kill-session -t "$session" 2>/dev/null
 
 # --- summary -------------------------------------------------------------------
 say ""
-for item in "${skipped[@]}"; do say "Skipped: $item"; done
 for item in "${failures[@]}"; do say "Failed: $item"; done
 say "windows: $passed passed, $failed failed, $skipped_tests skipped"
 [ "$failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ]

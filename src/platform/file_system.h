@@ -19,6 +19,8 @@ inline constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
 inline constexpr std::uint32_t FILE_TYPE_DISK = 1;
 inline constexpr std::uint32_t FILE_TYPE_CHAR = 2;
 inline constexpr std::uint32_t FILE_TYPE_PIPE = 3;
+inline constexpr std::uint32_t FILE_SHARE_READ = 0x1;
+inline constexpr std::uint32_t FILE_SHARE_WRITE = 0x2;
 inline constexpr std::uint32_t FILE_BEGIN = 0;
 inline constexpr std::uint32_t FILE_END = 2;
 inline constexpr std::uint32_t SEM_FAILCRITICALERRORS = 0x0001;
@@ -40,6 +42,7 @@ inline constexpr std::uint32_t HANDLE_DISK_FULL = 39;
 inline constexpr std::uint32_t INVALID_PARAMETER = 87;
 inline constexpr std::uint32_t DISK_FULL = 112;
 inline constexpr std::uint32_t INVALID_NAME = 123;
+inline constexpr std::uint32_t NEGATIVE_SEEK = 131;
 inline constexpr std::uint32_t ALREADY_EXISTS = 183;
 inline constexpr std::uint32_t FILENAME_EXCED_RANGE = 206;
 }  // namespace os_error

@@ -1,44 +1,18 @@
-// Whole runs and stages of the picker in a fresh temporary directory, on an
-// in-memory console and the real file system.
+// Whole runs and stages of the picker on an in-memory console and an
+// in-memory file system, whose root is the current directory.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "frame/command_tail.h"
 #include "frame/start_up.h"
 #include "picker/picker_flow.h"
-#include "platform/posix/posix_file_system.h"
-#include "support/temp_directory.h"
+#include "platform/memory_file_system.h"
 #include "support/test_platform.h"
 
 namespace kestrune::testing {
-
-/// Makes a directory the current one while it lives.
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& path)
-      : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(path);
-  }
-  ~CurrentDirectory() { std::filesystem::current_path(previous_); }
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
-
-inline void writeFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string readFile(const std::string& name) { return TempDirectory::readFileBytes(name); }
-
-inline bool fileExists(const std::string& name) { return std::filesystem::exists(name); }
 
 /// The block a run appends for a signature of the given (already CR LF
 /// terminated) lines.
@@ -71,13 +45,17 @@ class PickerTest : public ::testing::Test {
                 BANNER_ROWS[i]);
   }
 
+  /// Creates or replaces the file `name` with exactly `bytes`.
+  void writeFile(const std::string& name, const std::string& bytes) { files_.addFile(name, bytes); }
+  /// The bytes of the file `name`; empty when there is none.
+  std::string readFile(const std::string& name) const { return files_.contents(name); }
+  bool fileExists(const std::string& name) const { return files_.exists(name); }
+
   Runtime& rt() { return test_.runtime; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
 
-  TempDirectory directory_;
-  CurrentDirectory current_{directory_.path()};
-  platform::PosixFileSystem files_;
+  platform::MemoryFileSystem files_;
   TestPlatform test_;
 };
 

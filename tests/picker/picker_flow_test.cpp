@@ -1,10 +1,5 @@
 #include "picker/picker_flow.h"
 
-#include <sys/file.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "picker/picker_fixture.h"
 
 namespace kestrune {
@@ -18,8 +13,6 @@ using testing::keyDown;
 using testing::keyUp;
 using testing::otherEvent;
 using testing::ProcessExited;
-using testing::readFile;
-using testing::writeFile;
 
 constexpr const char* TWO_ENTRIES =
     "2\r\nShort\r\nshort.sig\r\nLong\r\nlong.sig\r\n";
@@ -101,7 +94,7 @@ TEST_F(PickerFlowTest, TwoEntersTypedAheadGiveAnEmptyReplyAndAbort) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
   EXPECT_EQ(runWith("target.txt", "\r\r"), 0);
-  EXPECT_FALSE(testing::fileExists("target.txt"));
+  EXPECT_FALSE(fileExists("target.txt"));
   expectWholeScreen({' ', 0x07});
 }
 
@@ -117,7 +110,7 @@ TEST_F(PickerFlowTest, WithoutAListFileTheMenuIsEmptyAndEnterAborts) {
   testing::typeText(again.console, "\r\r");
   again.services.commandLine = "kestrune target.txt";
   EXPECT_EQ(runProgram(again.services), 0);
-  EXPECT_FALSE(testing::fileExists("target.txt"));
+  EXPECT_FALSE(fileExists("target.txt"));
 }
 
 TEST_F(PickerFlowTest, ANumberThatNamesNoEntryAbortsLikeZero) {
@@ -128,7 +121,7 @@ TEST_F(PickerFlowTest, ANumberThatNamesNoEntryAbortsLikeZero) {
     testing::typeText(run.console, std::string("\r") + reply + "\r");
     run.services.commandLine = "kestrune target.txt";
     EXPECT_EQ(runProgram(run.services), 0) << reply;
-    EXPECT_FALSE(testing::fileExists("target.txt")) << reply;
+    EXPECT_FALSE(fileExists("target.txt")) << reply;
   }
 }
 
@@ -150,15 +143,15 @@ TEST_F(PickerFlowTest, RunningTwiceAppendsTwoBlocks) {
   EXPECT_EQ(readFile("target.txt"), testing::blockOf("S\r\n") + testing::blockOf("S\r\n"));
 }
 
-TEST_F(PickerFlowTest, ATargetLockedByAnotherOpenerStaysUnchanged) {
+TEST_F(PickerFlowTest, ATargetHeldByAnotherOpenerStaysUnchanged) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
   writeFile("target.txt", "mine\r\n");
-  const int holder = ::open("target.txt", O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const platform::FileHandle holder = files_.createFile(
+      "target.txt", platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0);
+  ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
   EXPECT_EQ(runWith("target.txt", "\r1\r"), 0);
-  ::close(holder);
+  files_.closeHandle(holder);
   EXPECT_EQ(readFile("target.txt"), "mine\r\n");
 }
 
@@ -166,9 +159,7 @@ TEST_F(PickerFlowTest, AnEmptyCommandTailTouchesNoFile) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
   EXPECT_EQ(runWith("", "\r1\r"), 0);
-  std::size_t files = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
-  EXPECT_EQ(files, 2U);
+  EXPECT_EQ(files_.entryCount(), 2U);
   EXPECT_EQ(readFile("short.sig"), "S\r\n");
 }
 

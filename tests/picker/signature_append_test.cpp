@@ -9,9 +9,6 @@ namespace kestrune {
 namespace {
 
 using testing::blockOf;
-using testing::fileExists;
-using testing::readFile;
-using testing::writeFile;
 
 SignatureTable oneEntry(const std::string& path) {
   SignatureTable table;

@@ -8,7 +8,6 @@
 namespace kestrune {
 namespace {
 
-using testing::writeFile;
 
 struct ListCase {
   const char* name;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "picker/picker_fixture.h"
+#include "picker/posix_picker_fixture.h"
 #include "platform/posix/command_line.h"
 
 namespace kestrune {
@@ -55,7 +55,7 @@ class OtherHolder {
   int fd_;
 };
 
-class TargetPathTest : public testing::PickerTest {
+class TargetPathTest : public testing::PosixPickerTest {
  protected:
   TargetPathTest() {
     writeFile("kest.cfg", TWO_ENTRIES);

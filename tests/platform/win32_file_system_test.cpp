@@ -1,4 +1,5 @@
-// Windows only: the file calls on the real Win32 file API.
+// Windows only: what only the Win32 file API shows; the file system
+// contract holds the cases every back end shares.
 #include "platform/win32/win32_file_system.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "platform/win32/windows_api.h"
-#include "win32_temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace kestrune::platform {
 namespace {
@@ -52,7 +53,7 @@ class Win32FileSystemTest : public ::testing::Test {
     return {offset, files_.getLastError()};
   }
 
-  testing::Win32TempDirectory dir_;
+  testing::TempDirectory dir_;
   Win32FileSystem files_;
   std::vector<FileHandle> opened_;
 };
@@ -65,9 +66,9 @@ struct RefusedOpen {
 
 TEST_F(Win32FileSystemTest, RefusedOpensReportTheWin32Code) {
   const RefusedOpen cases[] = {
-      {"missing file", "missing.txt", ERROR_FILE_NOT_FOUND},
-      {"missing directory", "nowhere\\missing.txt", ERROR_PATH_NOT_FOUND},
+      {"missing directory, backslashes", "nowhere\\missing.txt", ERROR_PATH_NOT_FOUND},
       {"name in quotes", "\"quoted.txt\"", ERROR_INVALID_NAME},
+      {"name with a bar", "a|b.txt", ERROR_INVALID_NAME},
   };
   for (const RefusedOpen& c : cases) {
     const auto opened = open(dir_.file(c.name), GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
@@ -91,78 +92,10 @@ TEST_F(Win32FileSystemTest, AnExclusiveOpenRefusesEveryOtherOpenerUntilClosed) {
   EXPECT_NE(open(name, GENERIC_READ, EXCLUSIVE, OPEN_EXISTING).result, INVALID_FILE_HANDLE);
 }
 
-TEST_F(Win32FileSystemTest, OpenAlwaysCreatesAMissingFileEmpty) {
-  const auto created = open(dir_.file("new.txt"), READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  ASSERT_NE(created.result, INVALID_FILE_HANDLE);
-  EXPECT_EQ(created.lastError, 0U);
-  EXPECT_EQ(seek(created.result, 0, FILE_END).result, 0U);
-  close(created.result);
-  EXPECT_EQ(dir_.read("new.txt"), "");
-}
-
 TEST_F(Win32FileSystemTest, OpenAlwaysOnAnExistingFileSucceedsWithAlreadyExistsSet) {
   const auto opened = open(dir_.write("old.txt", "kept"), READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
   EXPECT_NE(opened.result, INVALID_FILE_HANDLE);
   EXPECT_EQ(opened.lastError, ERROR_ALREADY_EXISTS);
-}
-
-TEST_F(Win32FileSystemTest, AppendingWritesAfterTheLastByte) {
-  const auto opened = open(dir_.write("log.txt", "0123456789"), READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  ASSERT_NE(opened.result, INVALID_FILE_HANDLE);
-  const auto end = seek(opened.result, 0, FILE_END);
-  EXPECT_EQ(end.result, 10U);
-  EXPECT_EQ(end.lastError, 0U);
-
-  files_.setLastError(0);
-  EXPECT_EQ(files_.writeFile(opened.result, "ab", 2), 2U);
-  EXPECT_EQ(files_.writeFile(opened.result, "\r\n", 2), 2U);
-  EXPECT_EQ(files_.getLastError(), 0U);
-  close(opened.result);
-  EXPECT_EQ(dir_.read("log.txt"), "0123456789ab\r\n");
-}
-
-TEST_F(Win32FileSystemTest, ReadingGivesTheBytesThenZeroAtTheEnd) {
-  const auto opened =
-      open(dir_.write("in.txt", "hello\x1A rest"), GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
-  ASSERT_NE(opened.result, INVALID_FILE_HANDLE);
-  char buffer[128] = {};
-  files_.setLastError(0);
-  EXPECT_EQ(files_.readFile(opened.result, buffer, 4), 4U);
-  EXPECT_EQ(std::string(buffer, 4), "hell");
-  EXPECT_EQ(files_.readFile(opened.result, buffer, sizeof buffer), 7U);
-  EXPECT_EQ(std::string(buffer, 7), "o\x1A rest");
-  EXPECT_EQ(files_.readFile(opened.result, buffer, sizeof buffer), 0U);
-  EXPECT_EQ(files_.getLastError(), 0U);
-}
-
-TEST_F(Win32FileSystemTest, TheFilePointerCarriesAll64Bits) {
-  const auto opened = open(dir_.write("big.txt", "0123456789"), READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  ASSERT_NE(opened.result, INVALID_FILE_HANDLE);
-  constexpr std::int64_t BEYOND_4_GIB = (std::int64_t{5} << 30) + 7;
-  const auto distant = seek(opened.result, BEYOND_4_GIB, FILE_BEGIN);
-  EXPECT_EQ(distant.result, static_cast<std::uint64_t>(BEYOND_4_GIB));
-  EXPECT_EQ(distant.lastError, 0U);
-  // Moving the pointer writes nothing: the end is where it was.
-  EXPECT_EQ(seek(opened.result, 0, FILE_END).result, 10U);
-  EXPECT_EQ(seek(opened.result, 3, FILE_BEGIN).result, 3U);
-}
-
-TEST_F(Win32FileSystemTest, ASeekBeforeTheStartFails) {
-  const auto opened = open(dir_.write("short.txt", "abc"), GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
-  ASSERT_NE(opened.result, INVALID_FILE_HANDLE);
-  const auto before = seek(opened.result, -1, FILE_BEGIN);
-  EXPECT_EQ(before.result, std::numeric_limits<std::uint64_t>::max());
-  EXPECT_EQ(before.lastError, ERROR_NEGATIVE_SEEK);
-}
-
-TEST_F(Win32FileSystemTest, FileTypeTellsADiskFileFromADevice) {
-  const auto file = open(dir_.write("disk.txt", ""), GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
-  ASSERT_NE(file.result, INVALID_FILE_HANDLE);
-  EXPECT_EQ(files_.getFileType(file.result), static_cast<std::uint32_t>(FILE_TYPE_DISK));
-
-  const auto device = open("NUL", READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  ASSERT_NE(device.result, INVALID_FILE_HANDLE);
-  EXPECT_EQ(files_.getFileType(device.result), static_cast<std::uint32_t>(FILE_TYPE_CHAR));
 }
 
 TEST_F(Win32FileSystemTest, TheHandleIsInheritedOnlyWhenAsked) {

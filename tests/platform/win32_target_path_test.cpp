@@ -13,7 +13,7 @@
 #include "frame/start_up.h"
 #include "platform/win32/win32_file_system.h"
 #include "support/test_platform.h"
-#include "win32_temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace kestrune {
 namespace {
@@ -60,8 +60,8 @@ class Win32TargetPathTest : public ::testing::Test {
     return holder;
   }
 
-  testing::Win32TempDirectory dir_;
-  testing::CurrentDirectoryScope inside_{dir_.path()};
+  testing::TempDirectory dir_;
+  testing::CurrentDirectory inside_{dir_.path()};
   platform::Win32FileSystem files_;
   const std::set<std::string> before_ = {"kest.cfg", "short.sig"};
 };

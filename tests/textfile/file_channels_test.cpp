@@ -1,10 +1,5 @@
 #include "textfile/file_channels.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -103,12 +98,12 @@ class OpenChannelTest : public TextFileTest {
   /// no descriptor behind.
   void expectOpenFails(const std::string& name, std::int16_t number, std::uint16_t mode,
                        RunError code, std::uint32_t recordLength = 128) {
-    const int before = openDescriptorCount();
+    const std::size_t before = memory.openHandleCount();
     rt.runError = 0;
     openChannel(rt, name, number, mode, recordLength);
     EXPECT_EQ(rt.runError, code) << name;
     EXPECT_EQ(findChannel(rt, number), nullptr) << name;
-    EXPECT_EQ(openDescriptorCount(), before) << name;
+    EXPECT_EQ(memory.openHandleCount(), before) << name;
   }
 };
 
@@ -143,33 +138,38 @@ TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   ASSERT_NE(findChannel(rt, 1), nullptr);
   EXPECT_EQ(findChannel(rt, 1)->position, 0U);
   closeChannel(rt, 1);
-  EXPECT_TRUE(std::filesystem::exists(dir.file("new.txt")));
+  EXPECT_TRUE(dir.exists("new.txt"));
   EXPECT_EQ(dir.read("new.txt"), "");
 }
 
 TEST_F(OpenChannelTest, RefusesWhatTheOsRefusesWithTheMappedCode) {
   dir.write("plain.txt", "data");
-  std::filesystem::create_directory(dir.file("sub"));
+  dir.makeDirectory("sub");
   expectOpenFails(dir.file("missing.txt"), 1, MODE_INPUT, 53);
   expectOpenFails(dir.file("nodir/missing.txt"), 1, MODE_INPUT, 76);
   expectOpenFails(dir.file("nodir/new.txt"), 1, MODE_APPEND, 76);
   expectOpenFails(dir.file("plain.txt/x"), 1, MODE_APPEND, 76);
   expectOpenFails(dir.file("sub"), 1, MODE_INPUT, 70);
   expectOpenFails(dir.file("sub"), 1, MODE_APPEND, 70);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("nodir")));
+  dir.write("fixed.txt", "f");
+  memory.setReadOnly(dir.file("fixed.txt"), true);
+  expectOpenFails(dir.file("fixed.txt"), 1, MODE_APPEND, 70);
+  memory.forbid(dir.file("plain.txt"));
+  expectOpenFails(dir.file("plain.txt"), 1, MODE_INPUT, 70);
+  EXPECT_FALSE(dir.exists("nodir"));
 }
 
-TEST_F(OpenChannelTest, AFileLockedElsewhereIsRefusedAndLeftUnchanged) {
+TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
   const std::string target = dir.write("target.txt", "precious\r\n");
-  // A second open file description holds the lock, as another process would.
-  const int other = ::open(target.c_str(), O_RDONLY);
-  ASSERT_GE(other, 0);
-  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  // Another program holds the file open exclusively.
+  const platform::FileHandle other = memory.createFile(target.c_str(), platform::GENERIC_READ, 0,
+                                                       false, platform::OPEN_EXISTING, 0);
+  ASSERT_NE(other, platform::INVALID_FILE_HANDLE);
 
   expectOpenFails(target, 1, MODE_APPEND, 70);
   expectOpenFails(target, 2, MODE_INPUT, 70);
   writeLine(rt, 1, "never");
-  ::close(other);
+  memory.closeHandle(other);
 
   EXPECT_EQ(dir.read("target.txt"), "precious\r\n");
   openChannel(rt, target, 1, MODE_APPEND, 128);
@@ -228,13 +228,13 @@ TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
   const FileChannel before = *findChannel(rt, 1);
   dir.write("other.txt", "other");
 
-  const int descriptors = openDescriptorCount();
+  const std::size_t handles = memory.openHandleCount();
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
     rt.runError = 0;
     openChannel(rt, dir.file("other.txt"), 1, mode, 128);
     EXPECT_EQ(rt.runError, 55);
   }
-  EXPECT_EQ(openDescriptorCount(), descriptors);
+  EXPECT_EQ(memory.openHandleCount(), handles);
   EXPECT_EQ(files.calls(FileCall::create), 1) << "only the first open reached the OS";
 
   const FileChannel& after = *findChannel(rt, 1);
@@ -248,13 +248,7 @@ TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
 }
 
 TEST_F(OpenChannelTest, AnAppendOpenOfADeviceLeavesNoChannelAndNoHandle) {
-  expectOpenFails("/dev/null", 1, MODE_APPEND, 54);
-}
-
-TEST_F(OpenChannelTest, AnAppendOpenOfAPipeFailsAtTheSeek) {
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  expectOpenFails(fifo, 1, MODE_APPEND, 75);
+  expectOpenFails("NUL", 1, MODE_APPEND, 54);
 }
 
 TEST_F(OpenChannelTest, AFailureAfterTheOsOpenedTheFileClosesItAgain) {
@@ -296,7 +290,7 @@ TEST_F(OpenChannelTest, AFileTypeFailureIsNotConsulted) {
 
 TEST_F(OpenChannelTest, AFatalOsCodeEndsTheProcess) {
   const std::string name = dir.write("f.txt", "abc");
-  const int descriptors = openDescriptorCount();
+  const std::size_t handles = memory.openHandleCount();
   for (const std::uint32_t osError : {7U, 9U, 10U}) {
     for (const FileCall call : {FileCall::create, FileCall::read}) {
       files.failCall(call, osError);
@@ -308,7 +302,7 @@ TEST_F(OpenChannelTest, AFatalOsCodeEndsTheProcess) {
       }
       EXPECT_EQ(rt.runError, 241);
       EXPECT_EQ(findChannel(rt, 1), nullptr);
-      EXPECT_EQ(openDescriptorCount(), descriptors);
+      EXPECT_EQ(memory.openHandleCount(), handles);
     }
   }
 }
@@ -319,9 +313,9 @@ class CloseChannelTest : public TextFileTest {};
 
 TEST_F(CloseChannelTest, ClosingTwiceOrANumberNeverOpenedIsHarmless) {
   openInput("abc");
-  const int open = openDescriptorCount();
+  EXPECT_EQ(memory.openHandleCount(), 1U);
   closeChannel(rt, 1);
-  EXPECT_EQ(openDescriptorCount(), open - 1);
+  EXPECT_EQ(memory.openHandleCount(), 0U);
   closeChannel(rt, 1);
   closeChannel(rt, 7);
   closeChannel(rt, -3);

@@ -2,8 +2,6 @@
 // never read only up to a zero byte.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <set>
 #include <string>
 
 #include "textfile/file_channels.h"
@@ -14,19 +12,12 @@
 namespace kestrune::testing {
 namespace {
 
-/// Every path below `root`, relative to it.
-std::set<std::string> everythingIn(const std::string& root) {
-  std::set<std::string> found;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    found.insert(std::filesystem::relative(entry.path(), root).string());
-  return found;
-}
-
 class FileNameTest : public TextFileTest {};
 
 TEST_F(FileNameTest, ANameComponentTooLongForTheOsIsRefusedWholeAndNothingIsCreated) {
   // Its first 255 bytes would be a legal name: cutting there made another file.
   const std::string name = dir.file(std::string(300, 'z'));
+  const std::size_t entries = memory.entryCount();
   for (const std::uint16_t mode : {MODE_APPEND, MODE_INPUT}) {
     rt.runError = 0;
     openChannel(rt, name, 1, mode, 128);
@@ -34,13 +25,13 @@ TEST_F(FileNameTest, ANameComponentTooLongForTheOsIsRefusedWholeAndNothingIsCrea
     EXPECT_EQ(files.lastName(), name) << "the OS was handed the whole name";
     EXPECT_EQ(findChannel(rt, 1), nullptr);
   }
-  EXPECT_TRUE(everythingIn(dir.path()).empty());
+  EXPECT_EQ(memory.entryCount(), entries) << "nothing was created";
 }
 
 TEST_F(FileNameTest, ALegalPathLongerThan255BytesIsOpenedWhole) {
-  std::string folder = dir.path();
+  std::string folder = dir.file("");
   while (folder.size() < 290) folder += "/" + std::string(60, 'd');
-  std::filesystem::create_directories(folder);
+  memory.addDirectory(folder);
   const std::string name = folder + "/target.txt";
   ASSERT_GT(name.size(), 300U);
 
@@ -49,7 +40,7 @@ TEST_F(FileNameTest, ALegalPathLongerThan255BytesIsOpenedWhole) {
   EXPECT_EQ(findChannel(rt, 1)->fileName, name);
   writeLine(rt, 1, "kept");
   closeChannel(rt, 1);
-  EXPECT_EQ(TempDirectory::readFileBytes(name), "kept\r\n");
+  EXPECT_EQ(memory.contents(name), "kept\r\n");
 }
 
 TEST_F(FileNameTest, AWildcardAnywhereInALongNameIsRefusedBeforeTheOs) {
@@ -61,6 +52,7 @@ TEST_F(FileNameTest, AWildcardAnywhereInALongNameIsRefusedBeforeTheOs) {
 
 TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
   dir.write("a", "first");
+  const std::size_t entries = memory.entryCount();
   const std::string name = dir.file(std::string("a\0b", 3));
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
     rt.runError = 0;
@@ -70,14 +62,15 @@ TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
   }
   EXPECT_EQ(files.calls(FileCall::create), 0);
   EXPECT_EQ(dir.read("a"), "first");
-  EXPECT_EQ(everythingIn(dir.path()), std::set<std::string>{"a"});
+  EXPECT_EQ(memory.entryCount(), entries) << "nothing was created";
 }
 
 TEST_F(FileNameTest, BlanksAroundANameReachTheOs) {
   openChannel(rt, dir.file(" b "), 2, MODE_APPEND, 128);
   closeChannel(rt, 2);
   EXPECT_EQ(rt.runError, 0);
-  EXPECT_EQ(everythingIn(dir.path()), std::set<std::string>{" b "});
+  EXPECT_EQ(files.lastName(), dir.file(" b "));
+  EXPECT_TRUE(dir.exists(" b "));
 }
 
 }  // namespace

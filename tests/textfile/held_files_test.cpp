@@ -1,12 +1,8 @@
 // Files another program holds for a moment are waited for; files this run
 // holds itself, and files held for good, fail as before. The pauses go
 // through the test process, so nothing here really waits.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 
@@ -19,25 +15,27 @@ namespace {
 
 using std::chrono::milliseconds;
 
-/// A lock taken through another open file description, which flock treats
-/// as another program's.
+/// Another program's exclusive open of a file.
 class OtherHolder {
  public:
-  explicit OtherHolder(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+  OtherHolder(platform::MemoryFileSystem& files, const std::string& name)
+      : files_(files),
+        handle_(files.createFile(name.c_str(), platform::GENERIC_READ, 0, false,
+                                 platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL)) {
+    EXPECT_NE(handle_, platform::INVALID_FILE_HANDLE);
   }
   ~OtherHolder() { release(); }
   OtherHolder(const OtherHolder&) = delete;
   OtherHolder& operator=(const OtherHolder&) = delete;
 
   void release() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_ != platform::INVALID_FILE_HANDLE) files_.closeHandle(handle_);
+    handle_ = platform::INVALID_FILE_HANDLE;
   }
 
  private:
-  int fd_;
+  platform::MemoryFileSystem& files_;
+  platform::FileHandle handle_;
 };
 
 class HeldFileTest : public TextFileTest {
@@ -55,7 +53,7 @@ class HeldFileTest : public TextFileTest {
 TEST_F(HeldFileTest, AFileAnotherProgramLetsGoOfWithinTheWaitIsOpened) {
   for (const std::uint16_t mode : {MODE_APPEND, MODE_INPUT}) {
     const std::string name = dir.write("held.txt", "old\r\n");
-    OtherHolder holder(name);
+    OtherHolder holder(memory, name);
     process().pauses = 0;
     releaseAfter(holder, 10);
     rt.runError = 0;
@@ -69,7 +67,7 @@ TEST_F(HeldFileTest, AFileAnotherProgramLetsGoOfWithinTheWaitIsOpened) {
 
 TEST_F(HeldFileTest, AFileHeldThroughoutFailsAfterAboutTwoSecondsAsBefore) {
   const std::string name = dir.write("held.txt", "precious\r\n");
-  OtherHolder holder(name);
+  OtherHolder holder(memory, name);
   openChannel(rt, name, 1, MODE_APPEND, 128);
   EXPECT_EQ(rt.runError, 70);
   EXPECT_EQ(findChannel(rt, 1), nullptr);
@@ -81,10 +79,10 @@ TEST_F(HeldFileTest, AFileHeldThroughoutFailsAfterAboutTwoSecondsAsBefore) {
 
 TEST_F(HeldFileTest, AFileThisRunHoldsOnAnotherChannelFailsAtOnceUnderAnyName) {
   const std::string name = dir.write("mine.txt", "abc");
-  ::symlink(name.c_str(), dir.file("alias.txt").c_str());
   openChannel(rt, name, 1, MODE_APPEND, 128);
   ASSERT_EQ(rt.runError, 0);
-  for (const std::string& other : {name, dir.file("./mine.txt"), dir.file("alias.txt")}) {
+  for (const std::string& other :
+       {name, dir.file("./mine.txt"), dir.file("MINE.TXT"), dir.file("../kestrune/mine.txt")}) {
     rt.runError = 0;
     openChannel(rt, other, 2, MODE_INPUT, 128);
     EXPECT_EQ(rt.runError, 70) << other;
@@ -102,47 +100,6 @@ TEST_F(HeldFileTest, OtherRefusalsAreNotWaitedFor) {
   EXPECT_EQ(rt.runError, 70);
   EXPECT_EQ(process().pauses, 0);
 }
-
-// ------------------------------------------------- file systems without locks
-
-template <int Error>
-int refuseLock(int /*fd*/, int /*operation*/) {
-  errno = Error;
-  return -1;
-}
-
-struct LockRefusal {
-  const char* what;
-  platform::PosixFileSystem::LockCall lock;
-  RunError expected;
-};
-
-class LockRefusalTest : public ::testing::TestWithParam<LockRefusal> {};
-
-TEST_P(LockRefusalTest, AnUnsupportedLockStillOpensAHeldOneDoesNot) {
-  TempDirectory dir;
-  platform::PosixFileSystem posix(GetParam().lock);
-  FaultFileSystem files{posix};
-  TestPlatform platform{80, 25, &files};
-  Runtime& rt = platform.runtime;
-
-  const std::string name = dir.write("t.txt", "old\r\n");
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, GetParam().expected);
-  writeLine(rt, 1, "new");
-  closeChannel(rt, 1);
-  EXPECT_EQ(dir.read("t.txt"), GetParam().expected == 0 ? "old\r\nnew\r\n" : "old\r\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Locks, LockRefusalTest,
-                         ::testing::Values(LockRefusal{"EOPNOTSUPP", refuseLock<EOPNOTSUPP>, 0},
-                                           LockRefusal{"ENOLCK", refuseLock<ENOLCK>, 0},
-                                           LockRefusal{"ENOSYS", refuseLock<ENOSYS>, 0},
-                                           LockRefusal{"EWOULDBLOCK", refuseLock<EWOULDBLOCK>, 70},
-                                           LockRefusal{"EIO", refuseLock<EIO>, 75}),
-                         [](const ::testing::TestParamInfo<LockRefusal>& refusal) {
-                           return std::string(refusal.param.what);
-                         });
 
 }  // namespace
 }  // namespace kestrune::testing

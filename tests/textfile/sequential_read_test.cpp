@@ -1,9 +1,5 @@
 #include "textfile/sequential_read.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -306,21 +302,14 @@ TEST_F(ReadChannelTest, NotOpenOrNotForInputGivesNeutralResults) {
   EXPECT_EQ(files.calls(FileCall::seek), 0);
 }
 
-// ----------------------------------------------------- a pipe named as a file
+// --------------------------------------------------- a device named as a file
 
-TEST_F(ReadChannelTest, APipeIsReadOneByteAtATime) {
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  openChannel(rt, fifo, 1, MODE_INPUT, 128);
-  ASSERT_EQ(rt.runError, 0) << "opening a pipe without a writer does not wait";
+TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
+  memory.addDevice("pipe", "ab\r\ncd");
+  openChannel(rt, "pipe", 1, MODE_INPUT, 128);
+  ASSERT_EQ(rt.runError, 0);
   ASSERT_NE(findChannel(rt, 1), nullptr);
   EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
-
-  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(writer, 0);
-  const std::string bytes = "ab\r\ncd";
-  ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  ::close(writer);
 
   files.resetCounts();
   EXPECT_EQ(readLine(rt, 1), "ab");

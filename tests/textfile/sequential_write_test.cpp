@@ -96,6 +96,17 @@ TEST_F(WriteLineTest, AShortWriteIs61AndNothingIsWrittenTwice) {
   EXPECT_EQ(files.writes(), (Writes{"\r"}));
 }
 
+TEST_F(WriteLineTest, AFullDiskKeepsWhatFitAndRecords61) {
+  openAppend("old\r\n");
+  memory.setFreeSpace(3);
+  writeLine(rt, 1, "----");
+  EXPECT_EQ(rt.runError, 61) << "3 of 4 bytes fit; the line end finds no room at all";
+  EXPECT_EQ(dir.read("out.txt"), "old\r\n---");
+  rt.runError = 0;
+  writeLine(rt, 1, "");
+  EXPECT_EQ(rt.runError, 61) << "disk full (112) maps to the same code";
+}
+
 TEST_F(WriteLineTest, AnOsRefusalRecordsTheMappedCode) {
   struct Case {
     std::uint32_t osError;

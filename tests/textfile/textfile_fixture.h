@@ -1,5 +1,5 @@
-// A run on the real POSIX file system, seen through the fault decorator,
-// with a fresh temporary directory for its files.
+// A run on the in-memory file system, seen through the fault decorator,
+// with a folder for its files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,8 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/posix_file_system.h"
-#include "support/temp_directory.h"
+#include "support/test_folder.h"
 #include "support/test_platform.h"
 #include "textfile/fault_file_system.h"
 #include "textfile/file_channels.h"
@@ -18,9 +17,9 @@ namespace kestrune::testing {
 
 class TextFileTest : public ::testing::Test {
  protected:
-  TempDirectory dir;
-  platform::PosixFileSystem posix;
-  FaultFileSystem files{posix};
+  MemoryFolder dir;
+  platform::MemoryFileSystem& memory = dir.memory();
+  FaultFileSystem files{memory};
   TestPlatform platform{80, 25, &files};
   Runtime& rt = platform.runtime;
 

@@ -1,0 +1,309 @@
+// What the file layer relies on of the file calls, checked on every back end
+// alike: the in-memory file system and the real one of this OS (POSIX or
+// Win32). A case that fails on one back end only is a place where the
+// stand-in and the OS disagree.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/test_folder.h"
+
+namespace kestrune::testing {
+namespace {
+
+using platform::FileHandle;
+using platform::INVALID_FILE_HANDLE;
+namespace os_error = platform::os_error;
+
+constexpr std::uint32_t READ = platform::GENERIC_READ;
+constexpr std::uint32_t READ_WRITE = platform::GENERIC_READ | platform::GENERIC_WRITE;
+constexpr std::uint32_t EXCLUSIVE = 0;
+constexpr std::uint32_t EXISTING = platform::OPEN_EXISTING;
+constexpr std::uint32_t ALWAYS = platform::OPEN_ALWAYS;
+constexpr std::uint32_t FROM_CURRENT = 1;
+constexpr std::uint64_t NO_OFFSET = std::numeric_limits<std::uint64_t>::max();
+
+struct BackEnd {
+  const char* name;
+  std::function<std::unique_ptr<TestFolder>()> make;
+};
+
+class FileSystemContract : public ::testing::TestWithParam<BackEnd> {
+ protected:
+  FileSystemContract() : folder_(GetParam().make()), files_(folder_->files()) {}
+  ~FileSystemContract() override {
+    for (const FileHandle handle : opened_) files_.closeHandle(handle);
+  }
+
+  struct Opened {
+    FileHandle handle;
+    std::uint32_t lastError;
+  };
+
+  /// Opens as the file layer does: the last error cleared before the call.
+  Opened open(const std::string& name, std::uint32_t access, std::uint32_t share,
+              std::uint32_t disposition) {
+    files_.setLastError(0);
+    const FileHandle handle =
+        files_.createFile(name.c_str(), access, share, true, disposition, 0x80);
+    const std::uint32_t lastError = files_.getLastError();
+    if (handle != INVALID_FILE_HANDLE) opened_.push_back(handle);
+    return {handle, lastError};
+  }
+  FileHandle openOrFail(const std::string& name, std::uint32_t access = READ,
+                        std::uint32_t disposition = EXISTING) {
+    const Opened opened = open(name, access, EXCLUSIVE, disposition);
+    EXPECT_NE(opened.handle, INVALID_FILE_HANDLE) << name << ": error " << opened.lastError;
+    return opened.handle;
+  }
+  void close(FileHandle handle) {
+    std::erase(opened_, handle);
+    files_.setLastError(0);
+    EXPECT_TRUE(files_.closeHandle(handle));
+    EXPECT_EQ(files_.getLastError(), 0U);
+  }
+
+  std::string read(FileHandle handle, std::uint32_t size) {
+    std::string bytes(size, '\0');
+    files_.setLastError(0);
+    bytes.resize(files_.readFile(handle, bytes.data(), size));
+    EXPECT_EQ(files_.getLastError(), 0U) << "a read, even at the end, is no failure";
+    return bytes;
+  }
+  std::uint32_t write(FileHandle handle, std::string_view bytes) {
+    files_.setLastError(0);
+    const std::uint32_t written =
+        files_.writeFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    EXPECT_EQ(files_.getLastError(), 0U);
+    return written;
+  }
+  struct Seeked {
+    std::uint64_t offset;
+    std::uint32_t lastError;
+  };
+  Seeked seek(FileHandle handle, std::int64_t distance, std::uint32_t method) {
+    files_.setLastError(0);
+    const std::uint64_t offset = files_.setFilePointer(handle, distance, method);
+    return {offset, files_.getLastError()};
+  }
+
+  std::unique_ptr<TestFolder> folder_;
+  platform::FileSystem& files_;
+  std::vector<FileHandle> opened_;
+};
+
+// ------------------------------------------------------------------ opening
+
+struct OpenCase {
+  const char* what;
+  std::string name;  ///< inside the folder; "<device>" for the device
+  std::uint32_t access;
+  std::uint32_t disposition;
+  std::uint32_t lastError;  ///< 0: the open succeeds
+};
+
+TEST_P(FileSystemContract, OpensAndRefusesAsTheFileLayerExpects) {
+  folder_->write("plain.txt", "data");
+  folder_->makeDirectory("sub");
+  const std::string longComponent(300, 'n');
+  const OpenCase cases[] = {
+      {"an existing file", "plain.txt", READ, EXISTING, 0},
+      {"an existing file, append", "plain.txt", READ_WRITE, ALWAYS, 0},
+      {"a missing file", "missing.txt", READ, EXISTING, os_error::FILE_NOT_FOUND},
+      {"a missing file, read-write", "missing.txt", READ_WRITE, EXISTING, os_error::FILE_NOT_FOUND},
+      {"a missing file in a directory", "sub/missing.txt", READ, EXISTING,
+       os_error::FILE_NOT_FOUND},
+      {"a missing directory", "nodir/missing.txt", READ, EXISTING, os_error::PATH_NOT_FOUND},
+      {"a missing directory, append", "nodir/new.txt", READ_WRITE, ALWAYS,
+       os_error::PATH_NOT_FOUND},
+      {"missing directories, append", "a/b/c/new.txt", READ_WRITE, ALWAYS,
+       os_error::PATH_NOT_FOUND},
+      {"a file taken for a directory", "plain.txt/x", READ, EXISTING, os_error::PATH_NOT_FOUND},
+      {"a directory", "sub", READ, EXISTING, os_error::ACCESS_DENIED},
+      {"a directory, append", "sub", READ_WRITE, ALWAYS, os_error::ACCESS_DENIED},
+      {"a name too long", longComponent, READ, EXISTING, os_error::FILENAME_EXCED_RANGE},
+      {"a name too long, append", longComponent, READ_WRITE, ALWAYS,
+       os_error::FILENAME_EXCED_RANGE},
+      {"an unknown disposition", "plain.txt", READ_WRITE, 0, os_error::INVALID_PARAMETER},
+      {"the device", "<device>", READ, EXISTING, 0},
+      {"the device, append", "<device>", READ_WRITE, ALWAYS, 0},
+  };
+  for (const OpenCase& c : cases) {
+    const std::string name = c.name == "<device>" ? folder_->deviceName() : folder_->file(c.name);
+    const Opened opened = open(name, c.access, EXCLUSIVE, c.disposition);
+    if (c.lastError == 0) {
+      EXPECT_NE(opened.handle, INVALID_FILE_HANDLE) << c.what << ": error " << opened.lastError;
+      EXPECT_TRUE(opened.lastError == 0 || opened.lastError == os_error::ALREADY_EXISTS)
+          << c.what << ": a success leaves 0, or 183 for a file that was there";
+      if (opened.handle != INVALID_FILE_HANDLE) close(opened.handle);
+    } else {
+      EXPECT_EQ(opened.handle, INVALID_FILE_HANDLE) << c.what;
+      EXPECT_EQ(opened.lastError, c.lastError) << c.what;
+    }
+  }
+  EXPECT_FALSE(folder_->exists("nodir")) << "a failed open creates no directory";
+  EXPECT_FALSE(folder_->exists("missing.txt")) << "only OPEN_ALWAYS creates a file";
+  EXPECT_EQ(folder_->read("plain.txt"), "data") << "no open truncates";
+}
+
+TEST_P(FileSystemContract, OpenAlwaysCreatesAMissingFileEmptyAndKeepsAnExistingOne) {
+  const Opened created = open(folder_->file("new.txt"), READ_WRITE, EXCLUSIVE, ALWAYS);
+  ASSERT_NE(created.handle, INVALID_FILE_HANDLE);
+  EXPECT_EQ(created.lastError, 0U);
+  EXPECT_EQ(seek(created.handle, 0, platform::FILE_END).offset, 0U);
+  close(created.handle);
+  EXPECT_TRUE(folder_->exists("new.txt"));
+  EXPECT_EQ(folder_->read("new.txt"), "");
+
+  folder_->write("old.txt", "kept");
+  const FileHandle existing = openOrFail(folder_->file("old.txt"), READ_WRITE, ALWAYS);
+  EXPECT_EQ(read(existing, 16), "kept");
+  close(existing);
+  EXPECT_EQ(folder_->read("old.txt"), "kept");
+}
+
+TEST_P(FileSystemContract, AnExclusiveOpenShutsOutEveryOtherOpenerUntilItCloses) {
+  const std::string name = folder_->write("held.txt", "x");
+  for (const std::uint32_t holderAccess : {READ, READ_WRITE}) {
+    const FileHandle holder = openOrFail(name, holderAccess, ALWAYS);
+    struct Second {
+      std::uint32_t access;
+      std::uint32_t share;
+      std::uint32_t disposition;
+    };
+    // The file layer opens only exclusively. Whether an opener that shares
+    // gets in is the OS's own affair: Win32 refuses it, POSIX cannot tell.
+    for (const Second second :
+         {Second{READ, EXCLUSIVE, EXISTING}, Second{READ_WRITE, EXCLUSIVE, ALWAYS}}) {
+      const Opened refused = open(name, second.access, second.share, second.disposition);
+      EXPECT_EQ(refused.handle, INVALID_FILE_HANDLE);
+      EXPECT_EQ(refused.lastError, os_error::SHARING_VIOLATION);
+    }
+    close(holder);
+    close(openOrFail(name, READ_WRITE, ALWAYS));
+  }
+  EXPECT_EQ(folder_->read("held.txt"), "x");
+}
+
+TEST_P(FileSystemContract, TellsADiskFileFromADevice) {
+  const FileHandle file = openOrFail(folder_->write("disk.txt", ""));
+  EXPECT_EQ(files_.getFileType(file), platform::FILE_TYPE_DISK);
+  const FileHandle device = openOrFail(folder_->deviceName(), READ_WRITE, ALWAYS);
+  EXPECT_EQ(files_.getFileType(device), platform::FILE_TYPE_CHAR);
+  const Seeked end = seek(device, 0, platform::FILE_END);
+  EXPECT_EQ(end.lastError, 0U) << "a device seeks, so only its type refuses an append";
+  EXPECT_EQ(end.offset, 0U);
+  EXPECT_EQ(write(device, "gone"), 4U);
+  EXPECT_EQ(read(device, 16), "");
+}
+
+TEST_P(FileSystemContract, TellsWhetherANameLeadsToTheFileAHandleHolds) {
+  folder_->write("other.txt", "o");
+  const FileHandle mine = openOrFail(folder_->write("mine.txt", "m"), READ_WRITE, ALWAYS);
+  EXPECT_TRUE(files_.isSameFile(mine, folder_->file("mine.txt").c_str()));
+  EXPECT_TRUE(files_.isSameFile(mine, folder_->file("./mine.txt").c_str()));
+  EXPECT_FALSE(files_.isSameFile(mine, folder_->file("other.txt").c_str()));
+  EXPECT_FALSE(files_.isSameFile(mine, folder_->file("missing.txt").c_str()));
+}
+
+// ------------------------------------------------------- reading and seeking
+
+TEST_P(FileSystemContract, ReadsInBlocksAcrossTheRefillAndGivesNothingAtTheEnd) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>('A' + i % 26);
+  bytes[127] = '\r';
+  bytes[128] = '\n';
+  bytes[200] = '\x1A';
+  const FileHandle file = openOrFail(folder_->write("in.txt", bytes));
+  EXPECT_EQ(read(file, 128), bytes.substr(0, 128));
+  EXPECT_EQ(read(file, 128), bytes.substr(128, 128));
+  EXPECT_EQ(read(file, 128), bytes.substr(256));
+  EXPECT_EQ(read(file, 128), "");
+  EXPECT_EQ(read(file, 128), "") << "the end stays the end";
+
+  // The reader refills from the offset of its next unread byte.
+  EXPECT_EQ(seek(file, 127, platform::FILE_BEGIN).offset, 127U);
+  EXPECT_EQ(read(file, 128), bytes.substr(127, 128));
+  EXPECT_EQ(seek(file, 0, FROM_CURRENT).offset, 255U);
+}
+
+TEST_P(FileSystemContract, ReadsAnEmptyFileAsTheEndAtOnce) {
+  const FileHandle file = openOrFail(folder_->write("empty.txt", ""));
+  EXPECT_EQ(seek(file, 0, platform::FILE_BEGIN).offset, 0U);
+  EXPECT_EQ(read(file, 128), "");
+}
+
+TEST_P(FileSystemContract, SeeksFromEachOriginWithAll64Bits) {
+  const FileHandle file = openOrFail(folder_->write("ten.txt", "0123456789"), READ_WRITE, ALWAYS);
+  EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U);
+  EXPECT_EQ(seek(file, -3, FROM_CURRENT).offset, 7U);
+  EXPECT_EQ(read(file, 16), "789");
+  constexpr std::int64_t BEYOND_4_GIB = (std::int64_t{5} << 30) + 7;
+  const Seeked far = seek(file, BEYOND_4_GIB, platform::FILE_BEGIN);
+  EXPECT_EQ(far.offset, static_cast<std::uint64_t>(BEYOND_4_GIB));
+  EXPECT_EQ(far.lastError, 0U);
+  EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U) << "a seek alone writes nothing";
+
+  const Seeked before = seek(file, -1, platform::FILE_BEGIN);
+  EXPECT_EQ(before.offset, NO_OFFSET);
+  EXPECT_EQ(before.lastError, os_error::NEGATIVE_SEEK);
+  const Seeked unknown = seek(file, 0, 9);
+  EXPECT_EQ(unknown.offset, NO_OFFSET);
+  EXPECT_EQ(unknown.lastError, os_error::INVALID_PARAMETER);
+}
+
+// ------------------------------------------------------------------ writing
+
+TEST_P(FileSystemContract, AWriteAfterASeekToTheEndAppends) {
+  const std::string name = folder_->write("log.txt", "0123456789");
+  const FileHandle file = openOrFail(name, READ_WRITE, ALWAYS);
+  EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U);
+  EXPECT_EQ(write(file, "ab"), 2U);
+  EXPECT_EQ(write(file, "\r\n"), 2U);
+  EXPECT_EQ(write(file, ""), 0U);
+  EXPECT_EQ(seek(file, 0, FROM_CURRENT).offset, 14U);
+  close(file);
+
+  const FileHandle again = openOrFail(name, READ_WRITE, ALWAYS);
+  EXPECT_EQ(seek(again, 0, platform::FILE_END).offset, 14U);
+  EXPECT_EQ(write(again, std::string(300, 'z')), 300U);
+  close(again);
+  EXPECT_EQ(folder_->read("log.txt"), "0123456789ab\r\n" + std::string(300, 'z'));
+}
+
+TEST_P(FileSystemContract, AHandleThatIsNotOpenIsAnInvalidHandle) {
+  const FileHandle notOpen = 0x7FFF0000;
+  char byte = 0;
+  files_.setLastError(0);
+  EXPECT_FALSE(files_.closeHandle(notOpen));
+  EXPECT_EQ(files_.getLastError(), os_error::INVALID_HANDLE);
+  files_.setLastError(0);
+  EXPECT_EQ(files_.readFile(notOpen, &byte, 1), 0U);
+  EXPECT_EQ(files_.getLastError(), os_error::INVALID_HANDLE);
+  files_.setLastError(0);
+  EXPECT_EQ(files_.writeFile(notOpen, &byte, 1), 0U);
+  EXPECT_EQ(files_.getLastError(), os_error::INVALID_HANDLE);
+}
+
+TEST_P(FileSystemContract, TheErrorModeAndTheLastErrorComeBackAsSet) {
+  const std::uint32_t previous = files_.setErrorMode(0x8001);
+  EXPECT_EQ(files_.setErrorMode(previous), 0x8001U);
+  files_.setLastError(os_error::DISK_FULL);
+  EXPECT_EQ(files_.getLastError(), os_error::DISK_FULL);
+  files_.setLastError(0);
+  EXPECT_EQ(files_.getLastError(), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FileSystemContract,
+    ::testing::Values(BackEnd{"InMemory", [] { return std::make_unique<MemoryFolder>(); }},
+                      BackEnd{"Native", [] { return makeNativeFolder(); }}),
+    [](const ::testing::TestParamInfo<BackEnd>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace kestrune::testing

@@ -1,0 +1,168 @@
+// POSIX only: the file layer on what only a POSIX OS has: named pipes,
+// permission bits, links, locks held by another process, and file systems
+// without locks.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/posix/posix_file_system.h"
+#include "support/temp_directory.h"
+#include "support/test_platform.h"
+#include "textfile/fault_file_system.h"
+#include "textfile/file_channels.h"
+#include "textfile/sequential_read.h"
+#include "textfile/sequential_write.h"
+
+namespace kestrune::testing {
+namespace {
+
+class PosixFilesTest : public ::testing::Test {
+ protected:
+  /// Opens and expects a failure with `code` that leaves the number free and
+  /// no descriptor behind.
+  void expectOpenFails(const std::string& name, std::uint16_t mode, RunError code) {
+    const int before = openDescriptorCount();
+    rt.runError = 0;
+    openChannel(rt, name, 1, mode, 128);
+    EXPECT_EQ(rt.runError, code) << name;
+    EXPECT_EQ(findChannel(rt, 1), nullptr) << name;
+    EXPECT_EQ(openDescriptorCount(), before) << name;
+  }
+
+  TempDirectory dir;
+  platform::PosixFileSystem posix;
+  FaultFileSystem files{posix};
+  TestPlatform platform{80, 25, &files};
+  Runtime& rt = platform.runtime;
+};
+
+TEST_F(PosixFilesTest, AnAppendOpenOfAPipeFailsAtTheSeek) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  expectOpenFails(fifo, MODE_APPEND, 75);
+  expectOpenFails("/dev/null", MODE_APPEND, 54);
+}
+
+TEST_F(PosixFilesTest, APipeIsReadOneByteAtATime) {
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  openChannel(rt, fifo, 1, MODE_INPUT, 128);
+  ASSERT_EQ(rt.runError, 0) << "opening a pipe without a writer does not wait";
+  ASSERT_NE(findChannel(rt, 1), nullptr);
+  EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
+
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  const std::string bytes = "ab\r\ncd";
+  ASSERT_EQ(::write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ::close(writer);
+
+  files.resetCounts();
+  EXPECT_EQ(readLine(rt, 1), "ab");
+  EXPECT_EQ(files.calls(FileCall::read), 4) << "a, b, CR, LF";
+  EXPECT_EQ(readLine(rt, 1), "cd");
+  EXPECT_EQ(rt.runError, 0);
+  EXPECT_TRUE(atEndOfFile(rt, 1));
+  closeChannel(rt, 1);
+}
+
+TEST_F(PosixFilesTest, AFileWithoutWritePermissionIsRefusedForAppending) {
+  // The superuser may write any file of its own, but not a read-only
+  // kernel attribute.
+  std::string name = "/sys/kernel/uevent_seqnum";
+  if (::geteuid() != 0) {
+    name = dir.write("locked.txt", "data");
+    ASSERT_EQ(::chmod(name.c_str(), 0444), 0);
+  } else if (::access(name.c_str(), F_OK) != 0) {
+    GTEST_SKIP() << "no read-only file for the superuser";
+  }
+  expectOpenFails(name, MODE_APPEND, 70);
+}
+
+TEST_F(PosixFilesTest, ALockHeldByAnotherProcessRefusesTheOpen) {
+  const std::string name = dir.write("target.txt", "precious\r\n");
+  int locked[2];
+  int release[2];
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int fd = ::open(name.c_str(), O_RDONLY);
+    char byte = ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
+    if (::write(locked[1], &byte, 1) != 1) ::_exit(1);
+    if (::read(release[0], &byte, 1) < 0) ::_exit(1);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'L');
+  expectOpenFails(name, MODE_APPEND, 70);
+  writeLine(rt, 1, "never");
+  ASSERT_EQ(::write(release[1], &byte, 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (const int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+  EXPECT_EQ(dir.read("target.txt"), "precious\r\n");
+}
+
+TEST_F(PosixFilesTest, AFileThisRunHoldsIsRefusedAtOnceUnderALinkToIt) {
+  const std::string name = dir.write("mine.txt", "abc");
+  ASSERT_EQ(::symlink(name.c_str(), dir.file("alias.txt").c_str()), 0);
+  openChannel(rt, name, 1, MODE_APPEND, 128);
+  ASSERT_EQ(rt.runError, 0);
+  openChannel(rt, dir.file("alias.txt"), 2, MODE_INPUT, 128);
+  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(platform.process.pauses, 0) << "a run never waits for itself";
+  closeChannel(rt, 1);
+}
+
+// ------------------------------------------------- file systems without locks
+
+template <int Error>
+int refuseLock(int /*fd*/, int /*operation*/) {
+  errno = Error;
+  return -1;
+}
+
+struct LockRefusal {
+  const char* what;
+  platform::PosixFileSystem::LockCall lock;
+  RunError expected;
+};
+
+class LockRefusalTest : public ::testing::TestWithParam<LockRefusal> {};
+
+TEST_P(LockRefusalTest, AnUnsupportedLockStillOpensAHeldOneDoesNot) {
+  TempDirectory dir;
+  platform::PosixFileSystem posix(GetParam().lock);
+  FaultFileSystem files{posix};
+  TestPlatform platform{80, 25, &files};
+  Runtime& rt = platform.runtime;
+
+  const std::string name = dir.write("t.txt", "old\r\n");
+  openChannel(rt, name, 1, MODE_APPEND, 128);
+  EXPECT_EQ(rt.runError, GetParam().expected);
+  writeLine(rt, 1, "new");
+  closeChannel(rt, 1);
+  EXPECT_EQ(dir.read("t.txt"), GetParam().expected == 0 ? "old\r\nnew\r\n" : "old\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, LockRefusalTest,
+                         ::testing::Values(LockRefusal{"EOPNOTSUPP", refuseLock<EOPNOTSUPP>, 0},
+                                           LockRefusal{"ENOLCK", refuseLock<ENOLCK>, 0},
+                                           LockRefusal{"ENOSYS", refuseLock<ENOSYS>, 0},
+                                           LockRefusal{"EWOULDBLOCK", refuseLock<EWOULDBLOCK>, 70},
+                                           LockRefusal{"EIO", refuseLock<EIO>, 75}),
+                         [](const ::testing::TestParamInfo<LockRefusal>& refusal) {
+                           return std::string(refusal.param.what);
+                         });
+
+}  // namespace
+}  // namespace kestrune::testing
