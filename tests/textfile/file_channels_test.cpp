@@ -135,11 +135,15 @@ TEST_F(OpenChannelTest, AnAppendChannelWritesBehindTheOldBytesAndCannotBeRead) {
 TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   openChannel(rt, dir.file("new.txt"), 1, MODE_APPEND, 128);
   EXPECT_EQ(rt.runError, 0);
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->position, 0U);
   closeChannel(rt, 1);
   EXPECT_TRUE(dir.exists("new.txt"));
   EXPECT_EQ(dir.read("new.txt"), "");
+
+  openChannel(rt, dir.file("first.txt"), 1, MODE_APPEND, 128);
+  writeLine(rt, 1, "first");
+  closeChannel(rt, 1);
+  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(dir.read("first.txt"), "first\r\n") << "the first line lands at the start";
 }
 
 TEST_F(OpenChannelTest, RefusesWhatTheOsRefusesWithTheMappedCode) {
@@ -214,12 +218,14 @@ TEST_F(OpenChannelTest, ChecksTheRequestInOrderBeforeTheOsSeesIt) {
   EXPECT_EQ(files.calls(FileCall::create), 0);
 }
 
-TEST_F(OpenChannelTest, AnAppendOpenMakesAnyRecordLengthOne) {
+TEST_F(OpenChannelTest, AnAppendOpenTakesAnyRecordLength) {
+  // An input open refuses a record length of 0; an append open uses none.
   openChannel(rt, dir.file("zero.txt"), 0, MODE_APPEND, 0);
   EXPECT_EQ(rt.runError, 0);
-  ASSERT_NE(findChannel(rt, 0), nullptr) << "channel 0 is a valid number";
-  EXPECT_EQ(findChannel(rt, 0)->recordLength, 1U);
-  EXPECT_EQ(findChannel(rt, 0)->buffer.size(), 1U);
+  writeLine(rt, 0, "channel 0 is a valid number");
+  closeChannel(rt, 0);
+  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(dir.read("zero.txt"), "channel 0 is a valid number\r\n");
 }
 
 TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
