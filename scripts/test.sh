@@ -7,6 +7,8 @@
 #            (scripts/test-windows.sh)
 #   aarch64  the 64-bit ARM cross build, its tests under qemu-aarch64
 #            (scripts/test-aarch64.sh)
+#   fuzz     every libFuzzer target from its seed corpus, 30 s each
+#            (scripts/fuzz.sh)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -38,6 +40,7 @@ linux_leg() {
 run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
 run_leg aarch64 scripts/test-aarch64.sh
+run_leg fuzz scripts/fuzz.sh 30
 
 printf '\n=== summary ===\n'
 printf '%s\n' "${legs[@]}"

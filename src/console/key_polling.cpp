@@ -6,6 +6,7 @@
 
 #include "frame/runtime.h"
 #include "platform/console.h"
+#include "platform/us_keyboard.h"
 
 namespace kestrune {
 
@@ -18,15 +19,19 @@ bool isModifier(std::uint8_t scanCode) {
   return std::ranges::find(MODIFIER_SCAN_CODES, scanCode) != MODIFIER_SCAN_CODES.end();
 }
 
+// The three letter rows of the keyboard.
 bool isAltLetter(std::uint8_t scanCode) {
-  return std::ranges::any_of(ALT_LETTER_RANGES, [scanCode](ScanRange range) {
-    return scanCode >= range.first && scanCode <= range.last;
-  });
+  return std::ranges::any_of(
+      platform::US_LETTER_ROWS, [scanCode](const platform::UsLetterRow& row) {
+        return scanCode >= row.firstScanCode && scanCode <= row.lastScanCode();
+      });
 }
 
-const CapsLockRow* capsLockRow(std::uint8_t scanCode) {
-  const auto* row = std::ranges::find(CAPS_LOCK_TABLE, scanCode, &CapsLockRow::scanCode);
-  return row == CAPS_LOCK_TABLE.end() ? nullptr : row;
+// The digit and punctuation keys, which CapsLock must not shift.
+const platform::UsSymbolKey* capsLockRow(std::uint8_t scanCode) {
+  const auto* row =
+      std::ranges::find(platform::US_SYMBOL_KEYS, scanCode, &platform::UsSymbolKey::scanCode);
+  return row == platform::US_SYMBOL_KEYS.end() ? nullptr : row;
 }
 
 KeyCode oneCharacter(std::uint8_t character, std::uint8_t scanCode) {
@@ -61,7 +66,7 @@ std::optional<KeyCode> keyOfEvent(const platform::InputRecord& record) {
 std::uint8_t capsLockFix(std::uint8_t character, std::uint8_t scanCode,
                          std::uint32_t controlKeyState) {
   if ((controlKeyState & platform::CAPSLOCK_ON) == 0) return character;
-  const CapsLockRow* row = capsLockRow(scanCode);
+  const platform::UsSymbolKey* row = capsLockRow(scanCode);
   if (row == nullptr) return scanCode == ESC_SCAN_CODE ? ESC_CHARACTER : character;
   if ((controlKeyState & platform::SHIFT_PRESSED) != 0)
     return character == row->unshifted ? row->shifted : character;

@@ -28,32 +28,6 @@ struct KeyCode {
 inline constexpr std::array<std::uint8_t, 7> MODIFIER_SCAN_CODES = {0x1D, 0x2A, 0x36, 0x38,
                                                                     0x3A, 0x45, 0x46};
 
-struct ScanRange {
-  std::uint8_t first;
-  std::uint8_t last;
-};
-
-/// The three letter rows of the keyboard; Alt with one of these keys is
-/// reported as 0 and its scan code.
-inline constexpr std::array<ScanRange, 3> ALT_LETTER_RANGES = {
-    ScanRange{0x10, 0x19}, ScanRange{0x1E, 0x26}, ScanRange{0x2C, 0x32}};
-
-struct CapsLockRow {
-  std::uint8_t scanCode;
-  std::uint8_t unshifted;
-  std::uint8_t shifted;
-};
-
-/// The digit and punctuation keys of the US layout, which CapsLock must not shift.
-inline constexpr std::array<CapsLockRow, 21> CAPS_LOCK_TABLE = {{
-    {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'},  {0x05, '4', '$'},
-    {0x06, '5', '%'}, {0x07, '6', '^'}, {0x08, '7', '&'},  {0x09, '8', '*'},
-    {0x0A, '9', '('}, {0x0B, '0', ')'}, {0x0C, '-', '_'},  {0x0D, '=', '+'},
-    {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x27, ';', ':'},  {0x28, '\'', '"'},
-    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'},
-    {0x35, '/', '?'},
-}};
-
 /// The scan code of the Esc key.
 inline constexpr std::uint8_t ESC_SCAN_CODE = 0x01;
 

@@ -5,7 +5,6 @@
 #include "frame/command_tail.h"
 #include "frame/runtime.h"
 #include "picker/picker_flow.h"
-#include "platform/ctrl_events.h"
 #include "platform/float_control.h"
 
 namespace kestrune {
@@ -49,10 +48,6 @@ void startUp(platform::Services& services) {
 void shutDown(Runtime& rt, int exitCode) {
   rt.process.exitProcess(exitCode);
   std::abort();  // a platform whose exit returned has broken its contract
-}
-
-bool ctrlHandler(std::uint32_t controlType) {
-  return platform::isHandledControlEvent(controlType);
 }
 
 }  // namespace kestrune

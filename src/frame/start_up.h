@@ -25,9 +25,4 @@ int runProgram(platform::Services& services);
 /// Ends the process with `exitCode`.
 [[noreturn]] void shutDown(Runtime& rt, int exitCode);
 
-/// The answer to a console control event: handled (true) for Ctrl+C (0),
-/// Ctrl+Break (1) and close (2), so none of them ends a run; passed on
-/// (false) for every other event.
-bool ctrlHandler(std::uint32_t controlType);
-
 }  // namespace kestrune

@@ -64,13 +64,18 @@ TEST_F(KeyPolling, OnePollEmptiesAQueueOfEventsThatAreNoKeys) {
 }
 
 TEST_F(KeyPolling, ModifierAndLockKeysAloneAreNeverReported) {
-  const std::array<std::uint8_t, 7> expected = {0x1D, 0x2A, 0x36, 0x38, 0x3A, 0x45, 0x46};
-  EXPECT_EQ(MODIFIER_SCAN_CODES, expected);
+  struct Modifier {
+    const char* name;
+    std::uint8_t scanCode;
+  };
+  const Modifier modifiers[] = {{"Ctrl", 0x1D},      {"left Shift", 0x2A}, {"right Shift", 0x36},
+                                {"Alt", 0x38},       {"CapsLock", 0x3A},   {"NumLock", 0x45},
+                                {"ScrollLock", 0x46}};
   quietWhenEmpty();
-  for (const std::uint8_t scan : MODIFIER_SCAN_CODES) {
-    press(0, scan);
-    EXPECT_EQ(pollKey(rt), "") << "scan code " << int{scan};
-    EXPECT_EQ(queued(), 0U) << "scan code " << int{scan};
+  for (const Modifier& modifier : modifiers) {
+    press(0, modifier.scanCode);
+    EXPECT_EQ(pollKey(rt), "") << modifier.name;
+    EXPECT_EQ(queued(), 0U) << modifier.name;
   }
 }
 
@@ -149,35 +154,38 @@ TEST_F(KeyPolling, KeyTextOfEachKindOfKey) {
   }
 }
 
-TEST(CapsLockFix, SpotRowsOfTheTable) {
-  struct Row {
-    std::uint8_t scan;
-    char unshifted;
-    char shifted;
-  };
-  const Row rows[] = {{0x02, '1', '!'}, {0x07, '6', '^'},   {0x0B, '0', ')'}, {0x0D, '=', '+'},
-                      {0x28, '\'', '"'}, {0x2B, '\\', '|'}, {0x35, '/', '?'}};
-  for (const Row& row : rows) {
-    const auto unshifted = static_cast<std::uint8_t>(row.unshifted);
-    const auto shifted = static_cast<std::uint8_t>(row.shifted);
-    EXPECT_EQ(capsLockFix(shifted, row.scan, CAPSLOCK_ON), unshifted) << row.unshifted;
-    EXPECT_EQ(capsLockFix(unshifted, row.scan, CAPSLOCK_ON | SHIFT_PRESSED), shifted)
-        << row.unshifted;
-  }
-}
+// The digit and punctuation keys of a US keyboard: the scan code, then the
+// character without and with Shift.
+struct SymbolKey {
+  std::uint8_t scanCode;
+  char unshifted;
+  char shifted;
+};
+constexpr SymbolKey SYMBOL_KEYS[] = {
+    {0x02, '1', '!'},  {0x03, '2', '@'}, {0x04, '3', '#'},  {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'},  {0x08, '7', '&'}, {0x09, '8', '*'},  {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'},  {0x0D, '=', '+'}, {0x1A, '[', '{'},  {0x1B, ']', '}'}, {0x27, ';', ':'},
+    {0x28, '\'', '"'}, {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'},
+    {0x35, '/', '?'},
+};
 
-TEST(CapsLockFix, EveryRowBothWaysAndNothingWithCapsLockOff) {
-  ASSERT_EQ(CAPS_LOCK_TABLE.size(), 21U);
-  for (const CapsLockRow& row : CAPS_LOCK_TABLE) {
-    const std::uint8_t s = row.scanCode;
-    // CapsLock on: the character follows Shift alone.
-    EXPECT_EQ(capsLockFix(row.shifted, s, CAPSLOCK_ON), row.unshifted);
-    EXPECT_EQ(capsLockFix(row.unshifted, s, CAPSLOCK_ON), row.unshifted);
-    EXPECT_EQ(capsLockFix(row.unshifted, s, CAPSLOCK_ON | SHIFT_PRESSED), row.shifted);
-    EXPECT_EQ(capsLockFix(row.shifted, s, CAPSLOCK_ON | SHIFT_PRESSED), row.shifted);
+TEST_F(KeyPolling, CapsLockNeverShiftsADigitOrPunctuationKey) {
+  quietWhenEmpty();
+  const auto key = [&](char reported, std::uint8_t scanCode, std::uint32_t state) {
+    press(static_cast<std::uint8_t>(reported), scanCode, state);
+    return pollKey(rt);
+  };
+  for (const SymbolKey& k : SYMBOL_KEYS) {
+    const Text unshifted(1, k.unshifted);
+    const Text shifted(1, k.shifted);
+    // CapsLock on: the character follows Shift alone, whichever the console reported.
+    EXPECT_EQ(key(k.shifted, k.scanCode, CAPSLOCK_ON), unshifted);
+    EXPECT_EQ(key(k.unshifted, k.scanCode, CAPSLOCK_ON), unshifted);
+    EXPECT_EQ(key(k.unshifted, k.scanCode, CAPSLOCK_ON | SHIFT_PRESSED), shifted);
+    EXPECT_EQ(key(k.shifted, k.scanCode, CAPSLOCK_ON | SHIFT_PRESSED), shifted);
     // CapsLock off: whatever the console reported.
-    EXPECT_EQ(capsLockFix(row.shifted, s, 0), row.shifted);
-    EXPECT_EQ(capsLockFix(row.unshifted, s, SHIFT_PRESSED), row.unshifted);
+    EXPECT_EQ(key(k.shifted, k.scanCode, 0), shifted);
+    EXPECT_EQ(key(k.unshifted, k.scanCode, SHIFT_PRESSED), unshifted);
   }
 }
 
@@ -197,14 +205,14 @@ TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
     EXPECT_EQ(ms, std::chrono::milliseconds(1));
     ++sleeps;
   });
-  press(0, 0x3B);                               // F1
-  press(0, 0x48, ENHANCED_KEY);                 // Up
-  press(0, 0x4B, ENHANCED_KEY);                 // Left
-  press('a', 0x1E, LEFT_ALT_PRESSED);           // Alt+A
-  press(0, 0x01);                               // Esc that reports no character
-  press(0, 0x2A);                               // left Shift
-  press(8, 0x0E);                               // Backspace
-  press(13, 0x1C);                              // Enter
+  press(0, 0x3B);                      // F1
+  press(0, 0x48, ENHANCED_KEY);        // Up
+  press(0, 0x4B, ENHANCED_KEY);        // Left
+  press('a', 0x1E, LEFT_ALT_PRESSED);  // Alt+A
+  press(0, 0x01);                      // Esc that reports no character
+  press(0, 0x2A);                      // left Shift
+  press(8, 0x0E);                      // Backspace
+  press(13, 0x1C);                     // Enter
   EXPECT_EQ(waitChar(rt), 8);
   EXPECT_EQ(sleeps, 6) << "one pause before each of the six keys looked at";
   EXPECT_EQ(waitChar(rt), 13);

@@ -298,7 +298,6 @@ class ReplyLimit : public ReplyEntry {
 };
 
 TEST_F(ReplyLimit, TenThousandCharactersAndNoMore) {
-  ASSERT_EQ(REPLY_CAPACITY, 10'000U);
   const std::string full(10'000, 'a');
   script({
       {full + "bc",

@@ -10,15 +10,6 @@ namespace {
 
 using testing::TestPlatform;
 
-TEST(CtrlHandlerTest, HandlesBreakEventsAndPassesOnTheRest) {
-  EXPECT_TRUE(ctrlHandler(0));   // Ctrl+C
-  EXPECT_TRUE(ctrlHandler(1));   // Ctrl+Break
-  EXPECT_TRUE(ctrlHandler(2));   // close
-  EXPECT_FALSE(ctrlHandler(5));  // logoff
-  EXPECT_FALSE(ctrlHandler(6));  // shutdown
-  EXPECT_FALSE(ctrlHandler(3));
-}
-
 /// Whole runs: Enter at the continue prompt, then an empty reply.
 class WholeRunTest : public ::testing::Test {
  protected:

@@ -7,5 +7,6 @@ if(NOT WIN32)
       terminal_modes_test.cpp
       terminal_command_line_test.cpp
       terminal_process_test.cpp
+      write_all_test.cpp
     LIBS kestrune_platform kestrune_frame)
 endif()

@@ -17,6 +17,7 @@
 
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/repainting_file_system.h"
+#include "read_until.h"
 #include "support/temp_directory.h"
 #include "support/test_platform.h"
 #include "visible_text.h"
@@ -300,22 +301,6 @@ TEST_F(TerminalConsoleTest, RepaintingFilesTellTheRunsOwnFile) {
   EXPECT_TRUE(files.isSameFile(held, name.c_str()));
   EXPECT_FALSE(files.isSameFile(held, directory.write("other.txt", "").c_str()));
   files.closeHandle(held);
-}
-
-// Everything the master side of a pseudo-terminal received until `done`
-// says it has enough, or a generous deadline passes.
-template <class Done>
-std::string readUntil(int master, Done done) {
-  std::string seen;
-  const auto deadline = Clock::now() + 10s;
-  while (!done(seen) && Clock::now() < deadline) {
-    pollfd ready{master, POLLIN, 0};
-    if (::poll(&ready, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t got = ::read(master, buffer, sizeof buffer);
-    if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
-  }
-  return seen;
 }
 
 class ResizedTerminal : public ::testing::Test {

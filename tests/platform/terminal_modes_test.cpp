@@ -16,12 +16,10 @@
 #include <string>
 
 #include "platform/posix/screen_renderer.h"
+#include "read_until.h"
 
 namespace kestrune::platform {
 namespace {
-
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -31,20 +29,6 @@ bool sameModes(const termios& a, const termios& b) {
 bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
          (modes.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && modes.c_cc[VMIN] == 1;
-}
-
-// Reads `fd` until `wanted` has arrived or a generous deadline passes.
-std::string readUntilFound(int fd, const std::string& wanted) {
-  std::string seen;
-  const auto deadline = Clock::now() + 10s;
-  while (seen.find(wanted) == std::string::npos && Clock::now() < deadline) {
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, 100) <= 0) continue;
-    char buffer[512];
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) seen.append(buffer, static_cast<std::size_t>(got));
-  }
-  return seen;
 }
 
 void writeAll(int fd, const std::string& bytes) {

@@ -1,7 +1,8 @@
 // Windows only: which handle start-up chooses as the screen, for each way
-// standard output and standard error can be redirected. The standard
-// handles are swapped for the test's own and put back afterwards. Needs a
-// console: without one every test is skipped.
+// standard output and standard error can be redirected, and the control
+// handler it installs. The standard handles are swapped for the test's own
+// and put back afterwards. Needs a console: without one every test is
+// skipped.
 #include <gtest/gtest.h>
 
 #include "platform/win32/console_setup.h"
@@ -71,6 +72,32 @@ TEST_F(ScreenChoice, ConsoleOutputIsTheScreenWhenBothAreRedirected) {
   SMALL_RECT region{0, 0, 0, 0};
   ASSERT_NE(::ReadConsoleOutputA(handles.screen, &cell, COORD{1, 1}, COORD{0, 0}, &region), FALSE);
   EXPECT_NE(::WriteConsoleOutputA(handles.screen, &cell, COORD{1, 1}, COORD{0, 0}, &region), FALSE);
+}
+
+// The control handler start-up installs: Ctrl+C, Ctrl+Break and close are
+// handled, so none of them ends a run; logoff, shutdown and anything else
+// pass on to the next handler.
+class ControlHandler : public ScreenChoice {};
+
+TEST_F(ControlHandler, StartUpInstallsTheHandlerThatKeepsTheRunGoing) {
+  win32::ConsoleHandles handles;
+  handles.screen = console_.get();  // the test's own buffer: the real console keeps its modes
+  handles.stdIn = file_.get();
+  win32::setConsoleModes(handles);
+  EXPECT_NE(::SetConsoleCtrlHandler(win32::onControlEvent, FALSE), FALSE)
+      << "only an installed handler can be removed";
+
+  struct Event {
+    const char* name;
+    DWORD type;
+    BOOL handled;
+  };
+  const Event events[] = {
+      {"Ctrl+C", CTRL_C_EVENT, TRUE},           {"Ctrl+Break", CTRL_BREAK_EVENT, TRUE},
+      {"close", CTRL_CLOSE_EVENT, TRUE},        {"logoff", CTRL_LOGOFF_EVENT, FALSE},
+      {"shutdown", CTRL_SHUTDOWN_EVENT, FALSE}, {"unknown", 3, FALSE}};
+  for (const Event& event : events)
+    EXPECT_EQ(win32::onControlEvent(event.type), event.handled) << event.name;
 }
 
 }  // namespace

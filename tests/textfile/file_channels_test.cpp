@@ -1,7 +1,9 @@
 #include "textfile/file_channels.h"
 
 #include <string>
+#include <vector>
 
+#include "frame/run_error.h"
 #include "textfile/sequential_read.h"
 #include "textfile/sequential_write.h"
 #include "textfile/textfile_fixture.h"
@@ -11,24 +13,57 @@ namespace {
 
 // ---------------------------------------------------------------- mapOsError
 
-TEST(MapOsError, GivesTheRunErrorOfEachOsCode) {
-  struct Case {
-    std::uint32_t osError;
-    RunError expected;
+// The Win32 error codes by their names, as the OS documents them; those
+// the back ends report come from the platform layer.
+namespace win32_error {
+using namespace platform::os_error;
+constexpr std::uint32_t INVALID_FUNCTION = 1, ARENA_TRASHED = 7, INVALID_BLOCK = 9,
+                        BAD_ENVIRONMENT = 10, BAD_FORMAT = 11, INVALID_ACCESS = 12,
+                        INVALID_DATA = 13, OUTOFMEMORY = 14, INVALID_DRIVE = 15,
+                        CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17, NO_MORE_FILES = 18,
+                        WRITE_PROTECT = 19, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
+                        CRC = 23, BAD_LENGTH = 24, SEEK = 25, NOT_DOS_DISK = 26,
+                        SECTOR_NOT_FOUND = 27, OUT_OF_PAPER = 28, WRITE_FAULT = 29, READ_FAULT = 30,
+                        GEN_FAILURE = 31, WRONG_DISK = 34, SHARING_BUFFER_EXCEEDED = 36;
+}  // namespace win32_error
+
+TEST(MapOsError, EachRunErrorCoversItsOsErrors) {
+  using namespace win32_error;
+  struct Group {
+    const char* meaning;
+    RunError runError;
+    std::vector<std::uint32_t> osErrors;
   };
-  const Case cases[] = {
-      {0, 75},   {1, 75},    {2, 53},          {3, 76},   {4, 67},   {5, 70},   {6, 51},
-      {7, 241},  {8, 7},     {9, 241},         {10, 241}, {11, 51},  {12, 51},  {13, 51},
-      {14, 7},   {15, 68},   {16, 75},         {17, 74},  {18, 53},  {19, 70},  {20, 68},
-      {21, 71},  {22, 51},   {23, 72},         {24, 51},  {25, 72},  {26, 72},  {27, 72},
-      {28, 72},  {29, 72},   {30, 72},         {31, 72},  {32, 70},  {33, 70},  {34, 72},
-      {35, 72},  {36, 70},   {37, 75},         {38, 62},  {39, 61},  {40, 75},  {86, 75},
-      {87, 5},   {88, 75},   {111, 75},        {112, 61}, {113, 75}, {123, 75}, {183, 75},
-      {206, 75}, {1921, 75}, {0xFFFFFFFF, 75},
+  const Group groups[] = {
+      {"bad argument", run_error::BAD_ARGUMENT, {INVALID_PARAMETER}},
+      {"out of memory", 7, {NOT_ENOUGH_MEMORY, OUTOFMEMORY}},
+      {"internal failure",
+       51,
+       {INVALID_HANDLE, BAD_FORMAT, INVALID_ACCESS, INVALID_DATA, BAD_COMMAND, BAD_LENGTH}},
+      {"file not found", run_error::FILE_NOT_FOUND, {FILE_NOT_FOUND, NO_MORE_FILES}},
+      {"disk full", run_error::DISK_FULL, {HANDLE_DISK_FULL, DISK_FULL}},
+      {"input past end", run_error::INPUT_PAST_END, {HANDLE_EOF}},
+      {"too many files", 67, {TOO_MANY_OPEN_FILES}},
+      {"device unavailable", 68, {INVALID_DRIVE, BAD_UNIT}},
+      {"permission denied",
+       70,
+       {ACCESS_DENIED, WRITE_PROTECT, SHARING_VIOLATION, LOCK_VIOLATION, SHARING_BUFFER_EXCEEDED}},
+      {"disk not ready", 71, {NOT_READY}},
+      {"disk-media error",
+       72,
+       {CRC, SEEK, NOT_DOS_DISK, SECTOR_NOT_FOUND, OUT_OF_PAPER, WRITE_FAULT, READ_FAULT,
+        GEN_FAILURE, WRONG_DISK, 35}},
+      {"rename across disks", 74, {NOT_SAME_DEVICE}},
+      {"path or file access",
+       run_error::OTHER_OS_FAILURE,
+       {0, INVALID_FUNCTION, CURRENT_DIRECTORY, 37, 40, 86, 88, 111, 113, INVALID_NAME,
+        ALREADY_EXISTS, FILENAME_EXCED_RANGE, 0xFFFFFFFF}},
+      {"path not found", 76, {PATH_NOT_FOUND}},
+      {"fatal", 241, {ARENA_TRASHED, INVALID_BLOCK, BAD_ENVIRONMENT}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(mapOsError(c.osError), c.expected) << "OS error " << c.osError;
-  }
+  for (const Group& group : groups)
+    for (const std::uint32_t osError : group.osErrors)
+      EXPECT_EQ(mapOsError(osError), group.runError) << group.meaning << ", OS error " << osError;
 }
 
 // -------------------------------------------------------------------- callOs
@@ -72,36 +107,25 @@ class OpenChannelTest : public TextFileTest {
   }
 };
 
-TEST_F(OpenChannelTest, InputChannelHoldsTheFirstBlockRightAfterTheOpen) {
-  struct Case {
-    std::size_t size;
-    std::uint32_t fill;
-  };
-  for (const Case c : {Case{0, 0}, Case{10, 10}, Case{128, 128}, Case{200, 128}}) {
-    const std::string bytes(c.size, 'x');
+TEST_F(OpenChannelTest, AnInputChannelGivesTheWholeFileFromItsFirstByte) {
+  // Within the first block, exactly one block, and across the refill after it.
+  for (const std::size_t size : {0U, 10U, 128U, 200U}) {
+    std::string bytes;
+    for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
     openInput(bytes, 1);
-    const FileChannel* channel = findChannel(rt, 1);
-    EXPECT_EQ(channel->fill, c.fill) << c.size;
-    EXPECT_EQ(channel->position, 0U);
-    EXPECT_EQ(channel->cursor, 0U);
-    EXPECT_EQ(channel->recordLength, 128U);
-    EXPECT_EQ(channel->deviceKind, DEVICE_DISK);
-    EXPECT_EQ(channel->kind, KIND_INPUT);
-    EXPECT_EQ(channel->access, 0xA1);
-    EXPECT_EQ(channel->fileName, dir.file("in.txt"));
-    EXPECT_EQ(std::string(channel->buffer.begin(), channel->buffer.begin() + c.fill),
-              bytes.substr(0, c.fill));
+    EXPECT_EQ(atEndOfFile(rt, 1), size == 0) << size;
+    EXPECT_EQ(readLine(rt, 1), bytes) << size;
+    EXPECT_TRUE(atEndOfFile(rt, 1)) << size;
     closeChannel(rt, 1);
-    EXPECT_EQ(rt.runError, 0);
+    EXPECT_EQ(rt.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
   }
 }
 
-TEST_F(OpenChannelTest, AppendChannelStandsAtTheEndOfTheFile) {
+TEST_F(OpenChannelTest, AnAppendChannelWritesBehindTheOldBytesAndCannotBeRead) {
   openAppend(std::string(1000, 'x'));
-  const FileChannel* channel = findChannel(rt, 1);
-  EXPECT_EQ(channel->position, 1000U);
-  EXPECT_EQ(channel->recordLength, 1U) << "an append channel's record length is always 1";
-  EXPECT_EQ(channel->kind, KIND_APPEND);
+  EXPECT_EQ(readLine(rt, 1), "");
+  EXPECT_EQ(rt.runError, run_error::BAD_FILE_MODE) << "an append channel is for writing only";
+  rt.runError = 0;
   writeLine(rt, 1, "end");
   closeChannel(rt, 1);
   EXPECT_EQ(rt.runError, 0);
@@ -111,11 +135,15 @@ TEST_F(OpenChannelTest, AppendChannelStandsAtTheEndOfTheFile) {
 TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   openChannel(rt, dir.file("new.txt"), 1, MODE_APPEND, 128);
   EXPECT_EQ(rt.runError, 0);
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->position, 0U);
   closeChannel(rt, 1);
   EXPECT_TRUE(dir.exists("new.txt"));
   EXPECT_EQ(dir.read("new.txt"), "");
+
+  openChannel(rt, dir.file("first.txt"), 1, MODE_APPEND, 128);
+  writeLine(rt, 1, "first");
+  closeChannel(rt, 1);
+  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(dir.read("first.txt"), "first\r\n") << "the first line lands at the start";
 }
 
 TEST_F(OpenChannelTest, RefusesWhatTheOsRefusesWithTheMappedCode) {
@@ -190,12 +218,14 @@ TEST_F(OpenChannelTest, ChecksTheRequestInOrderBeforeTheOsSeesIt) {
   EXPECT_EQ(files.calls(FileCall::create), 0);
 }
 
-TEST_F(OpenChannelTest, AnAppendOpenMakesAnyRecordLengthOne) {
+TEST_F(OpenChannelTest, AnAppendOpenTakesAnyRecordLength) {
+  // An input open refuses a record length of 0; an append open uses none.
   openChannel(rt, dir.file("zero.txt"), 0, MODE_APPEND, 0);
   EXPECT_EQ(rt.runError, 0);
-  ASSERT_NE(findChannel(rt, 0), nullptr) << "channel 0 is a valid number";
-  EXPECT_EQ(findChannel(rt, 0)->recordLength, 1U);
-  EXPECT_EQ(findChannel(rt, 0)->buffer.size(), 1U);
+  writeLine(rt, 0, "channel 0 is a valid number");
+  closeChannel(rt, 0);
+  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(dir.read("zero.txt"), "channel 0 is a valid number\r\n");
 }
 
 TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {

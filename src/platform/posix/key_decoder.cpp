@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/posix/code_page_437.h"
+#include "platform/us_keyboard.h"
 
 namespace kestrune::platform {
 
@@ -18,58 +19,29 @@ constexpr std::uint32_t ENHANCED = ENHANCED_KEY;
 
 // ---- Single bytes -------------------------------------------------------
 
-constexpr std::uint8_t letterScan(char lower) {
-  constexpr std::string_view ROWS[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr std::uint8_t ROW_STARTS[] = {0x10, 0x1E, 0x2C};
-  for (std::size_t row = 0; row < 3; ++row) {
-    const std::size_t at = ROWS[row].find(lower);
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(ROW_STARTS[row] + at);
-  }
-  return 0;
-}
-
-constexpr std::string_view DIGITS = "1234567890";
-constexpr std::string_view SHIFTED_DIGITS = "!@#$%^&*()";
-constexpr std::string_view PUNCTUATION = "-=[];'`\\,./";
-constexpr std::string_view SHIFTED_PUNCTUATION = "_+{}:\"~|<>?";
-constexpr std::array<std::uint8_t, 11> PUNCTUATION_SCANS = {0x0C, 0x0D, 0x1A, 0x1B, 0x27, 0x28,
-                                                            0x29, 0x2B, 0x33, 0x34, 0x35};
 // Ctrl with \ ] 6 - gives 0x1C-0x1F.
-constexpr std::array<std::uint8_t, 4> CONTROL_SYMBOL_SCANS = {0x2B, 0x1B, 0x07, 0x0C};
+constexpr std::string_view CONTROL_SYMBOLS = "\\]6-";
+
+constexpr std::uint8_t scanCodeOf(char character) {
+  return usKeyPressOf(static_cast<std::uint8_t>(character))->scanCode;
+}
 
 // The key of a byte below 0x80 when it arrives on its own.
 constexpr KeyStroke asciiKeyOf(std::uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  if (c >= 'a' && c <= 'z') return {byte, letterScan(c), 0};
-  if (c >= 'A' && c <= 'Z')
-    return {byte, letterScan(static_cast<char>(c - 'A' + 'a')), SHIFT_PRESSED};
-  if (const auto at = DIGITS.find(c); at != std::string_view::npos)
-    return {byte, static_cast<std::uint8_t>(0x02 + at), 0};
-  if (const auto at = SHIFTED_DIGITS.find(c); at != std::string_view::npos)
-    return {byte, static_cast<std::uint8_t>(0x02 + at), SHIFT_PRESSED};
-  if (const auto at = PUNCTUATION.find(c); at != std::string_view::npos)
-    return {byte, PUNCTUATION_SCANS[at], 0};
-  if (const auto at = SHIFTED_PUNCTUATION.find(c); at != std::string_view::npos)
-    return {byte, PUNCTUATION_SCANS[at], SHIFT_PRESSED};
   switch (byte) {
-    case ' ':
-      return {byte, 0x39, 0};
-    case 0x0D:
-      return {0x0D, 0x1C, 0};
-    case 0x08:
-    case 0x7F:
-      return {0x08, 0x0E, 0};
-    case 0x09:
-      return {0x09, 0x0F, 0};
+    case 0x7F:  // what most terminals send for Backspace
+      return {0x08, US_BACKSPACE_SCAN_CODE, 0};
     case ESC:
       return ESC_KEY;
-    case 0x00:
-      return {0x00, 0x39, LEFT_CTRL_PRESSED};
+    case 0x00:  // Ctrl+Space
+      return {0x00, US_SPACE_SCAN_CODE, LEFT_CTRL_PRESSED};
     default:
       break;
   }
-  if (byte <= 0x1A) return {byte, letterScan(static_cast<char>('a' + byte - 1)), LEFT_CTRL_PRESSED};
-  return {byte, CONTROL_SYMBOL_SCANS[byte - 0x1CU], LEFT_CTRL_PRESSED};
+  if (const std::optional<UsKeyPress> press = usKeyPressOf(byte))
+    return {byte, press->scanCode, press->shift ? SHIFT_PRESSED : 0U};
+  if (byte <= 0x1A) return {byte, scanCodeOf(static_cast<char>('a' + byte - 1)), LEFT_CTRL_PRESSED};
+  return {byte, scanCodeOf(CONTROL_SYMBOLS[byte - 0x1CU]), LEFT_CTRL_PRESSED};
 }
 
 constexpr std::array<KeyStroke, 128> makeAsciiKeys() {

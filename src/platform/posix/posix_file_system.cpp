@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/write_all.h"
+
 namespace kestrune::platform {
 
 namespace {
@@ -222,22 +224,12 @@ std::uint32_t PosixFileSystem::readFile(FileHandle file, void* buffer, std::uint
 }
 
 std::uint32_t PosixFileSystem::writeFile(FileHandle file, const void* bytes, std::uint32_t size) {
-  const auto* next = static_cast<const char*>(bytes);
-  std::uint32_t written = 0;
-  while (written < size) {
-    const ssize_t count = ::write(descriptorOf(file), next + written, size - written);
-    if (count > 0) {
-      written += static_cast<std::uint32_t>(count);
-      continue;
-    }
-    if (count < 0 && errno == EINTR) continue;
-    // A failure after some bytes landed (typically a full disk) is reported
-    // as the short write POSIX gives; before any byte landed it is the error.
-    if (count == 0 || written > 0) return written;
-    lastError_ = win32CodeOf(errno);
-    return 0;
-  }
-  return written;
+  const WriteResult result =
+      writeAll(descriptorOf(file), std::string_view(static_cast<const char*>(bytes), size));
+  // A failure after some bytes landed (typically a full disk) is reported
+  // as the short write POSIX gives; before any byte landed it is the error.
+  if (result.error != 0 && result.written == 0) lastError_ = win32CodeOf(result.error);
+  return static_cast<std::uint32_t>(result.written);
 }
 
 bool PosixFileSystem::closeHandle(FileHandle file) {

@@ -7,6 +7,7 @@ target_sources(kestrune_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/screen_renderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/write_all.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix_native.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix_file_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/repainting_file_system.cpp)

@@ -11,6 +11,8 @@
 #include <limits>
 #include <thread>
 
+#include "platform/posix/write_all.h"
+
 namespace kestrune::platform {
 
 namespace {
@@ -225,21 +227,8 @@ bool TerminalConsole::waitForKeyboard(std::chrono::milliseconds duration) {
 }
 
 void TerminalConsole::writeScreen(const std::string& bytes) {
-  std::string_view rest = bytes;
-  while (!rest.empty()) {
-    const ssize_t written = ::write(ports_.screenFd, rest.data(), rest.size());
-    if (written > 0) {
-      rest.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd screen{ports_.screenFd, POLLOUT, 0};
-      ::poll(&screen, 1, -1);
-      continue;
-    }
-    return;  // the screen is gone; there is no one left to show anything to
-  }
+  // A screen that is gone takes nothing more; there is no one left to show it to.
+  writeAll(ports_.screenFd, bytes);
 }
 
 }  // namespace kestrune::platform

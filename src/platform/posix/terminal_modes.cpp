@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/posix/screen_renderer.h"
+#include "platform/posix/write_all.h"
 
 namespace kestrune::platform {
 
@@ -63,15 +64,6 @@ struct HandlerState {
 };
 
 HandlerState handlerState;
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
 
 termios rawModesFrom(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |

@@ -1,0 +1,201 @@
+// libFuzzer target for whole runs on the in-memory console and file system:
+// a random list file, signature files, a target with old bytes (or none, or
+// a name that cannot be opened), keys and console resizes at random moments,
+// and sometimes a disk that fills up. Whatever happens, the run returns 0,
+// every file keeps its old bytes, at most one file grows (or is created),
+// and what it gains is one whole signature block (a beginning of one when a
+// write failed for want of space). The run never waits, as no other program
+// holds a file; the screen ends blank in 7 on 0 with the cursor at the top
+// left, and no handle stays open. The command line comes the Windows way
+// or as POSIX arguments.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/start_up.h"
+#include "fuzz_support.h"
+#include "picker/signature_append.h"
+#include "picker/signature_list.h"
+#include "platform/memory_file_system.h"
+
+namespace {
+
+using kestrune::fuzz::keyEvent;
+using kestrune::fuzz::require;
+using kestrune::platform::InputEventType;
+using kestrune::platform::InputRecord;
+using kestrune::platform::MemoryConsole;
+using kestrune::platform::MemoryFileSystem;
+
+constexpr std::uint8_t ENTER = 13;
+constexpr std::uint8_t BACKSPACE = 8;
+constexpr std::uint8_t CTRL_Z = 0x1A;
+
+/// The files a run may find or make; the signature names are those the
+/// seeds' lists give.
+constexpr std::array<std::string_view, 5> FILE_NAMES = {"kest.cfg", "s1", "s2", "s3", "t.txt"};
+/// What the command tail may name: the target in several spellings of one
+/// name, another of the run's files, and names that cannot be opened.
+constexpr std::array<std::string_view, 9> TARGET_NAMES = {
+    "t.txt", "T.TXT", "t.txt  ", "s1", "kest.cfg", "nodir/t.txt", "NUL", "", "\"t.txt\""};
+
+using Files = std::map<std::string, std::string, std::less<>>;
+
+/// What the append copies of a signature file: its lines up to the first
+/// Ctrl-Z, each line ended by a CR (and one LF behind it), each written
+/// back with CR LF.
+std::string copiedLines(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find(static_cast<char>(CTRL_Z)));
+  std::string copy;
+  while (!bytes.empty()) {
+    const std::size_t cr = bytes.find('\r');
+    copy.append(bytes.substr(0, cr)).append("\r\n");
+    if (cr == std::string_view::npos) break;
+    bytes.remove_prefix(cr + 1);
+    if (!bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+  }
+  return copy;
+}
+
+std::string blockOf(std::string_view signatureLines) {
+  std::string block;
+  block.append(kestrune::SEPARATOR_LINE).append("\r\n");
+  block.append(signatureLines);
+  block.append(" \r\n").append(kestrune::TAGLINE).append("\r\n");
+  return block;
+}
+
+/// Every block a run may append: one per file the list could name, and
+/// the block without signature lines.
+std::vector<std::string> possibleBlocks(const Files& before) {
+  std::vector<std::string> blocks{blockOf("")};
+  for (const auto& [name, bytes] : before) blocks.push_back(blockOf(copiedLines(bytes)));
+  return blocks;
+}
+
+/// One step of the user's script, taken whenever the input queue is empty.
+class Script {
+ public:
+  Script(FuzzedDataProvider& input, MemoryConsole& console) : input_(input), console_(console) {}
+
+  void next() {
+    if (input_.remaining_bytes() == 0) {
+      console_.pushInput(keyEvent(true, ENTER, 0x1C, 0));  // the script is over: finish the run
+      return;
+    }
+    switch (input_.ConsumeIntegralInRange(0, 7)) {
+      case 0:
+        console_.resize(input_.ConsumeIntegralInRange(1, 120),
+                        input_.ConsumeIntegralInRange(1, 40));
+        return;
+      case 1:
+        press(ENTER, 0x1C);
+        return;
+      case 2:
+        press(BACKSPACE, 0x0E);
+        return;
+      case 3: {
+        InputRecord record = keyEvent(input_.ConsumeBool(), input_.ConsumeIntegral<std::uint8_t>(),
+                                      input_.ConsumeIntegral<std::uint8_t>(),
+                                      input_.ConsumeIntegral<std::uint16_t>());
+        if (input_.ConsumeIntegralInRange(0, 7) == 0)
+          record.eventType = static_cast<InputEventType>(1U << input_.ConsumeIntegralInRange(1, 4));
+        console_.pushInput(record);
+        return;
+      }
+      default:
+        press(input_.ConsumeIntegralInRange<std::uint8_t>(' ', '~'), 0x02);
+    }
+  }
+
+ private:
+  void press(std::uint8_t character, std::uint16_t scanCode) {
+    console_.pushInput(keyEvent(true, character, scanCode, 0));
+    console_.pushInput(keyEvent(false, character, scanCode, 0));
+  }
+
+  FuzzedDataProvider& input_;
+  MemoryConsole& console_;
+};
+
+Files filesOf(const MemoryFileSystem& files) {
+  Files found;
+  for (const std::string_view name : FILE_NAMES)
+    if (files.isFile(name)) found.emplace(name, files.contents(name));
+  return found;
+}
+
+bool isBeginningOf(std::string_view part, std::string_view whole) {
+  return whole.substr(0, part.size()) == part;
+}
+
+/// Old bytes stay, and at most one file gains a block or a beginning of one.
+void requireWholeBlocks(const Files& before, const Files& after, bool writesMayFail) {
+  const std::vector<std::string> blocks = possibleBlocks(before);
+  int grown = 0;
+  for (const auto& [name, bytes] : after) {
+    const auto old = before.find(name);
+    const std::string_view kept = old == before.end() ? std::string_view() : old->second;
+    require(isBeginningOf(kept, bytes));
+    const std::string_view added = std::string_view(bytes).substr(kept.size());
+    if (added.empty() && old != before.end()) continue;
+    ++grown;
+    bool fits = false;
+    for (const std::string& block : blocks)
+      fits = fits || added == block || (writesMayFail && isBeginningOf(added, block));
+    require(fits);
+  }
+  require(grown <= 1);
+}
+
+void requireClosedDown(const MemoryConsole& console) {
+  for (int y = 0; y < console.height(); ++y)
+    for (int x = 0; x < console.width(); ++x)
+      require(console.cell(x, y) == kestrune::platform::CharCell{' ', 0x07});
+  require(console.cursor() == kestrune::platform::Coord{});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider input(data, size);
+  MemoryFileSystem files;
+  if (input.ConsumeBool())
+    files.addFile(kestrune::LIST_FILE_NAME,
+                  input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 400)));
+  for (std::size_t i = 1; i < FILE_NAMES.size(); ++i)
+    if (input.ConsumeBool())
+      files.addFile(FILE_NAMES[i],
+                    input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300)));
+  const std::string_view target =
+      TARGET_NAMES[input.ConsumeIntegralInRange<std::size_t>(0, TARGET_NAMES.size() - 1)];
+  const bool writesMayFail = input.ConsumeIntegralInRange(0, 3) == 0;
+  if (writesMayFail) files.setFreeSpace(input.ConsumeIntegralInRange<std::uint64_t>(0, 400));
+  const Files before = filesOf(files);
+  const std::size_t entriesBefore = files.entryCount();
+
+  const bool posix = input.ConsumeBool();
+  const int width = input.ConsumeIntegralInRange(1, 120);
+  kestrune::fuzz::ConsoleRun run(width, input.ConsumeIntegralInRange(1, 40), files,
+                                 posix ? std::string(target) : "k " + std::string(target),
+                                 posix ? kestrune::platform::CommandLineStyle::posix
+                                       : kestrune::platform::CommandLineStyle::windows);
+  Script script(input, run.console);
+  run.console.onInputIdle([&script] { script.next(); });
+
+  require(kestrune::runProgram(run.services) == 0);
+
+  const Files after = filesOf(files);
+  requireWholeBlocks(before, after, writesMayFail);
+  require(files.entryCount() <= entriesBefore + 1);
+  require(files.openHandleCount() == 0);
+  require(run.process.pauses == 0);  // no other program holds a file: nothing to wait for
+  requireClosedDown(run.console);
+  return 0;
+}

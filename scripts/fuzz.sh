@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (the fuzz preset: clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each one for SECONDS (default 30),
+# starting from its seed corpus in fuzz/corpus/<target>/. The seeds are
+# copied to a scratch folder first, so what a run finds never lands in the
+# repository. Prints one line per target (executions, coverage, findings),
+# then the summary line
+#   fuzz: N targets, M findings
+# and fails on any finding or when a target does not build. The input of
+# each finding is kept in build/fuzz/findings/<target>/.
+#   scripts/fuzz.sh [SECONDS]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-30}
+case $seconds in
+  '' | *[!0-9]*)
+    echo "usage: scripts/fuzz.sh [SECONDS]" >&2
+    exit 2
+    ;;
+esac
+
+# True when clang can build and link a libFuzzer target.
+clang_can_fuzz() {
+  command -v clang++ >/dev/null || return 1
+  local probe
+  probe=$(mktemp -d) || return 1
+  printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }' \
+    >"$probe/probe.cpp"
+  clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null
+  local result=$?
+  rm -rf "$probe"
+  return $result
+}
+
+ensure_clang() {
+  clang_can_fuzz && return 0
+  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+    echo "fuzz: clang with libFuzzer is missing (install clang and libclang-rt-dev)" >&2
+    return 1
+  fi
+  echo "Installing: clang libclang-rt-dev"
+  apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-dev >/dev/null &&
+    clang_can_fuzz
+}
+
+# The last "cov:" status line of a libFuzzer log, as "cov C, features F".
+coverage_of() {
+  grep -E '^#[0-9]+.*cov: ' "$1" | tail -n 1 |
+    sed -E 's/.*cov: ([0-9]+) ft: ([0-9]+).*/cov \1, features \2/'
+}
+
+executions_of() {
+  sed -n 's/^stat::number_of_executed_units: *//p' "$1" | tail -n 1
+}
+
+# Only the targets the build makes now are run, never one left from before.
+rm -f build/fuzz/fuzz/*_fuzz
+if ! scripts/ensure-tools.sh || ! ensure_clang ||
+  ! cmake --preset fuzz >/dev/null ||
+  ! cmake --build --preset fuzz; then
+  echo "fuzz: the fuzz targets did not build" >&2
+  echo "fuzz: 0 targets, 0 findings"
+  exit 1
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+findings_dir=build/fuzz/findings
+rm -rf "$findings_dir"
+
+targets=0
+findings=0
+for fuzzer in build/fuzz/fuzz/*_fuzz; do
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  targets=$((targets + 1))
+  corpus="$scratch/$name/corpus"
+  artifacts="$scratch/$name/artifacts"
+  mkdir -p "$corpus" "$artifacts"
+  if [ -d "fuzz/corpus/$name" ]; then
+    cp -R "fuzz/corpus/$name/." "$corpus/"
+  else
+    echo "fuzz: $name has no seed corpus in fuzz/corpus/$name" >&2
+  fi
+  log="$scratch/$name/log"
+  # An input that takes 30 s is a hang even on a busy machine.
+  "$fuzzer" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
+  status=$?
+  found=$(find "$artifacts" -type f | wc -l)
+  [ "$status" -ne 0 ] && [ "$found" -eq 0 ] && found=1
+  printf '%s: %s executions, %s, %s findings\n' \
+    "$name" "$(executions_of "$log")" "$(coverage_of "$log")" "$found"
+  if [ "$found" -ne 0 ]; then
+    findings=$((findings + found))
+    mkdir -p "$findings_dir/$name"
+    cp -R "$artifacts/." "$findings_dir/$name/"
+    cp "$log" "$findings_dir/$name/log"
+    tail -n 40 "$log" >&2
+    echo "fuzz: the input of $name's finding is in $findings_dir/$name/" >&2
+  fi
+done
+
+echo "fuzz: $targets targets, $findings findings"
+[ "$targets" -gt 0 ] && [ "$findings" -eq 0 ]
