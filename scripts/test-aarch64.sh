@@ -23,21 +23,7 @@ fail() {
 
 # --- tools -----------------------------------------------------------------
 packages=(cmake ninja-build g++-aarch64-linux-gnu qemu-user googletest tmux)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    say "Installing: ${missing[*]}"
-    apt-get update -qq || fail "apt-get update failed"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-      "${missing[@]}" >/dev/null || fail "could not install ${missing[*]}"
-  else
-    fail "missing packages (install them with apt-get as root): ${missing[*]}"
-  fi
-fi
+scripts/install-packages.sh "${packages[@]}" || fail "the tools it needs are missing"
 qemu=$(command -v qemu-aarch64 || command -v qemu-aarch64-static) ||
   fail "qemu-aarch64 is not installed"
 

@@ -23,21 +23,7 @@ fail() {
 
 # --- tools -----------------------------------------------------------------
 packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 tmux bsdutils)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
-    say "Installing: ${missing[*]} (Wine is large: this takes a few minutes)"
-    apt-get update -qq || fail "apt-get update failed"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-      "${missing[@]}" >/dev/null || fail "could not install ${missing[*]}"
-  else
-    fail "missing packages (install them with apt-get as root): ${missing[*]}"
-  fi
-fi
+scripts/install-packages.sh "${packages[@]}" || fail "the tools it needs are missing"
 
 # --- build -----------------------------------------------------------------
 cmake --preset windows >/dev/null || fail "configuring the windows preset failed"

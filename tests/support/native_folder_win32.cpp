@@ -1,37 +1,11 @@
 // Windows only: test folders on the real file system.
 #include "platform/win32/win32_file_system.h"
-#include "support/temp_directory.h"
-#include "support/test_folder.h"
+#include "support/native_folder.h"
 
 namespace kestrune::testing {
 
-namespace {
-
-class Win32Folder final : public TestFolder {
- public:
-  platform::FileSystem& files() override { return files_; }
-  std::string file(std::string_view name) const override { return directory_.file(name); }
-  std::string write(std::string_view name, std::string_view bytes) override {
-    return directory_.write(name, bytes);
-  }
-  std::string read(std::string_view name) const override { return directory_.read(name); }
-  bool exists(std::string_view name) const override {
-    return std::filesystem::exists(directory_.file(name));
-  }
-  void makeDirectory(std::string_view name) override {
-    std::filesystem::create_directories(directory_.file(name));
-  }
-  std::string deviceName() const override { return "NUL"; }
-
- private:
-  TempDirectory directory_;
-  platform::Win32FileSystem files_;
-};
-
-}  // namespace
-
 std::unique_ptr<TestFolder> makeNativeFolder() {
-  return std::make_unique<Win32Folder>();
+  return std::make_unique<NativeFolder<platform::Win32FileSystem>>("NUL");
 }
 
 }  // namespace kestrune::testing
