@@ -36,14 +36,9 @@ clang_can_fuzz() {
 
 ensure_clang() {
   clang_can_fuzz && return 0
-  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    echo "fuzz: clang with libFuzzer is missing (install clang and libclang-rt-dev)" >&2
-    return 1
-  fi
-  echo "Installing: clang libclang-rt-dev"
-  apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq clang libclang-rt-dev >/dev/null &&
-    clang_can_fuzz
+  scripts/install-packages.sh clang libclang-rt-dev && clang_can_fuzz && return 0
+  echo "fuzz: clang cannot build libFuzzer targets (it needs clang and libclang-rt-dev)" >&2
+  return 1
 }
 
 # The last "cov:" status line of a libFuzzer log, as "cov C, features F".

@@ -6,9 +6,10 @@
 #   2. the end-to-end terminal tests through CTest: the program under qemu in
 #      a tmux pane (raw mode, keys and colours pass through the emulator);
 #   3. the arm64 Debian package (cpack), checked for its architecture.
-# Installs the cross compiler, qemu-user, GoogleTest's sources and tmux with
-# apt-get when they are missing and this runs as root. Exits non-zero when a
-# build or a test fails, or when no test could run at all.
+# Installs the cross compiler, qemu-user, GoogleTest's sources, tmux and
+# inotify-tools through scripts/install-packages.sh. A test that fails counts
+# as failed, under the emulator as anywhere. Exits non-zero when a build or a
+# test fails, or when no test could run at all.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,7 +23,7 @@ fail() {
 }
 
 # --- tools -----------------------------------------------------------------
-packages=(cmake ninja-build g++-aarch64-linux-gnu qemu-user googletest tmux)
+packages=(cmake ninja-build g++-aarch64-linux-gnu qemu-user googletest tmux inotify-tools)
 scripts/install-packages.sh "${packages[@]}" || fail "the tools it needs are missing"
 qemu=$(command -v qemu-aarch64 || command -v qemu-aarch64-static) ||
   fail "qemu-aarch64 is not installed"
@@ -33,15 +34,7 @@ cmake --build --preset linux-aarch64 || fail "the ARM64 build failed"
 [ -x "$build/kestrune" ] || fail "the build made no kestrune"
 say "Built $build/kestrune"
 
-passed=0
-failed=0
-skipped=0
-failures=()
-second_runs=()
-
-count_of() {  # the number in the gtest summary line that starts with $1
-  grep -E "^\[  $1 *\] [0-9]+ test" "$2" | head -1 | grep -oE '[0-9]+' | head -1
-}
+source scripts/test-logs.sh
 
 # --- 1. the unit test programs ----------------------------------------------
 # qemu's user-mode emulation has no host signal to carry the guest's highest
@@ -60,53 +53,14 @@ for program in "${programs[@]}"; do
   (cd "$(dirname "$program")" && "$qemu" -L "$sysroot" "$program" --gtest_brief=1 \
     --gtest_filter="-$EMULATOR_GAPS") >"$log" 2>&1 </dev/null
   status=$?
-  grep -vE '^Running main\(\)' "$log"
-  p=$(count_of PASSED "$log")
-  f=$(grep -cE '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$log")
-  # Signals and timing under an emulator are not those of a processor: a test
-  # that fails is run once more on its own, and counts only if it passes then.
-  if [ "$status" -ne 0 ] && [ "${f:-0}" -gt 0 ]; then
-    again=$(grep -oE '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$log" | awk '{print $4}' |
-      paste -sd: -)
-    if (cd "$(dirname "$program")" && "$qemu" -L "$sysroot" "$program" --gtest_brief=1 \
-      --gtest_filter="$again") >"$log.again" 2>&1 </dev/null; then
-      say "-- passed when run again: ${again//:/ }"
-      second_runs+=("$again")
-      p=$((${p:-0} + f))
-      f=0
-      status=0
-    else
-      cat "$log.again"
-    fi
-  fi
-  s=$(count_of SKIPPED "$log")
-  passed=$((passed + ${p:-0}))
-  failed=$((failed + ${f:-0}))
-  skipped=$((skipped + ${s:-0}))
-  if [ "$status" -ne 0 ]; then
-    failures+=("$name (exit code $status)")
-    [ "${f:-0}" -eq 0 ] && failed=$((failed + 1))  # it ended before its summary
-  fi
+  record_test_program "$name" "$log" "$status"
   say "-- $name under qemu-aarch64: exit code $status"
 done
 
 # --- 2. the end-to-end terminal tests ---------------------------------------
 e2e_log=$logs/e2e.log
 ctest --preset linux-aarch64 -L e2e 2>&1 | tee "$e2e_log"
-e2e_status=${PIPESTATUS[0]}
-e2e_total=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$e2e_log" |
-  grep -oE '[0-9]+$')
-e2e_failed=$(grep -oE '[0-9]+ tests failed' "$e2e_log" | grep -oE '^[0-9]+')
-e2e_skipped=$(grep -cE '\(Skipped\)$' "$e2e_log")
-if [ -z "$e2e_total" ]; then
-  failures+=("the end-to-end tests (CTest ran none)")
-  failed=$((failed + 1))
-else
-  passed=$((passed + e2e_total - ${e2e_failed:-0} - e2e_skipped))
-  failed=$((failed + ${e2e_failed:-0}))
-  skipped=$((skipped + e2e_skipped))
-  [ "$e2e_status" -eq 0 ] || failures+=("the end-to-end tests")
-fi
+record_ctest_log "the end-to-end tests" "$e2e_log" "${PIPESTATUS[0]}"
 
 # --- 3. the arm64 Debian package ----------------------------------------------
 rm -f "$build"/packages/*.deb
@@ -116,16 +70,10 @@ if [ -n "$deb" ] &&
   [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ] &&
   [[ "$(dpkg-deb -c "$deb")" == *' ./usr/bin/kestrune'* ]]; then
   say "-- $(basename "$deb"): made, for arm64, with /usr/bin/kestrune"
-  passed=$((passed + 1))
+  record_check "the arm64 package" 0
 else
   cat "$logs/cpack.log"
-  failures+=("the arm64 package")
-  failed=$((failed + 1))
+  record_check "the arm64 package" 1
 fi
 
-# --- summary -------------------------------------------------------------------
-say ""
-for item in "${second_runs[@]}"; do say "Passed on a second run: ${item//:/ }"; done
-for item in "${failures[@]}"; do say "Failed: $item"; done
-say "aarch64: $passed passed, $failed failed, $skipped skipped, 1 left out (under $(basename "$qemu"))"
-[ "$failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ] && [ "$passed" -gt 0 ]
+print_summary aarch64 "1 left out (under $(basename "$qemu"))"

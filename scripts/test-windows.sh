@@ -6,9 +6,9 @@
 #   2. kestrune.exe without a console: it must refuse to start (exit 255);
 #   3. kestrune.exe on a terminal (tmux) on the example signatures: Enter,
 #      then entry 1, must append the signature block to a copy of the message.
-# Installs the cross compiler and Wine with apt-get when they are missing and
-# this runs as root. Needs no terminal and no standard input of its own: CI
-# runs it without either. Exits non-zero when a build or a check fails, or
+# Installs the cross compiler and Wine through scripts/install-packages.sh.
+# Needs no terminal and no standard input of its own: CI runs it without
+# either. Exits non-zero when a build or a check fails, or
 # when a test skipped itself (the console tests must run here).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -41,10 +41,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot could not create the Wine prefix"
 fi
 
-failures=()
-passed=0
-failed=0
-skipped_tests=0
+source scripts/test-logs.sh
 
 # Wine makes a console only for a program started on a terminal. `script`
 # gives each test program a pseudo-terminal of its own, whether or not this
@@ -60,14 +57,6 @@ run_test_program() {
   script -qec "'$wine' '$program' --gtest_brief=1 >'$log' 2>&1" /dev/null <&3 >/dev/null
 }
 
-count_of() {  # the number in the gtest summary line that starts with $1
-  grep -E "^\[  $1 *\] [0-9]+ test" "$2" | head -1 | grep -oE '[0-9]+' | head -1
-}
-
-failed_count() {  # a brief gtest run prints one line per failed test
-  grep -cE '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$1"
-}
-
 # --- 1. the test programs --------------------------------------------------
 mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
 [ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
@@ -78,21 +67,11 @@ for program in "${programs[@]}"; do
   log=$logs/$name.log
   run_test_program "$program" "$log"
   status=$?
-  grep -vE '^Running main\(\)' "$log"
-  p=$(count_of PASSED "$log")
-  f=$(failed_count "$log")
-  s=$(count_of SKIPPED "$log")
-  passed=$((passed + ${p:-0}))
-  failed=$((failed + ${f:-0}))
-  skipped_tests=$((skipped_tests + ${s:-0}))
-  if [ "$status" -ne 0 ]; then
-    failures+=("$name (exit code $status)")
-    [ "${f:-0}" -eq 0 ] && failed=$((failed + 1))  # it ended before its summary
-  fi
+  record_test_program "$name" "$log" "$status"
   say "-- $name: exit code $status"
 done
-if [ "$skipped_tests" -gt 0 ]; then
-  failures+=("$skipped_tests tests skipped themselves (see the [  SKIPPED ] lines above)")
+if [ "$skipped" -gt 0 ]; then
+  failures+=("$skipped tests skipped themselves (see the [  SKIPPED ] lines above)")
 fi
 
 # --- 2. kestrune.exe without a console ---------------------------------------
@@ -103,11 +82,10 @@ status=$?
 if [ "$status" -eq 255 ] && grep -q 'kestrune: no console to read keys from' "$scratch/stderr.txt" &&
   [ ! -e "$scratch/target.txt" ]; then
   say "-- kestrune.exe without a console: refused to start with exit code 255, as it should"
-  passed=$((passed + 1))
+  record_check "kestrune.exe without a console" 0
 else
   say "-- kestrune.exe without a console: exit code $status, stderr: $(cat "$scratch/stderr.txt")"
-  failures+=("kestrune.exe without a console")
-  failed=$((failed + 1))
+  record_check "kestrune.exe without a console" 1
 fi
 
 # --- 3. kestrune.exe on a terminal ---------------------------------------------
@@ -144,16 +122,11 @@ whole_run() {
 }
 if whole_run; then
   say "-- kestrune.exe on a terminal: Enter, 1, Enter appended the first signature"
-  passed=$((passed + 1))
+  record_check "kestrune.exe on a terminal" 0
 else
   tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/   | /'
-  failures+=("kestrune.exe on a terminal")
-  failed=$((failed + 1))
+  record_check "kestrune.exe on a terminal" 1
 fi
 tmux kill-session -t "$session" 2>/dev/null
 
-# --- summary -------------------------------------------------------------------
-say ""
-for item in "${failures[@]}"; do say "Failed: $item"; done
-say "windows: $passed passed, $failed failed, $skipped_tests skipped"
-[ "$failed" -eq 0 ] && [ ${#failures[@]} -eq 0 ]
+print_summary windows
