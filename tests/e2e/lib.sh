@@ -107,3 +107,15 @@ write_signatures() {
 
 PROMPT='.: prEss EntEr tO cOntInUE :.'
 MENU_PROMPT='Selection (Enter = Abort):'
+
+# Starts watching the file `name` in $WORK for the next open of it by any
+# process; returns once the watch is in place. Skips the test without
+# inotifywait.
+watch_next_open() {
+  command -v inotifywait >/dev/null ||
+    { echo "inotifywait is not installed: test skipped"; exit "$SKIPPED"; }
+  inotifywait -e open --format opened "$WORK/$1" >"$WORK/$1.opened" 2>"$WORK/$1.watch" &
+  wait_for "the watch on $1" grep -q 'Watches established' "$WORK/$1.watch"
+}
+# Condition for wait_for: the file watched with watch_next_open was opened.
+was_opened() { [ -s "$WORK/$1.opened" ]; }

@@ -1,14 +1,19 @@
-# A list file that another process holds locked for half a second at
-# start-up is waited for: the menu lists every signature.
+# A list file that another process holds locked at start-up is waited for:
+# released as soon as the program has tried to open it, the menu lists every
+# signature.
 source "$(dirname "$0")/lib.sh" "$@"
 
 write_signatures
-# The other process holds the lock for half a second; -o keeps the lock out
-# of its child, so it ends with flock itself.
-flock -o -x "$WORK/kest.cfg" sh -c 'touch "$1"; sleep 0.5' sh "$WORK/held" &
+# The other process holds the lock until told to let go; -o keeps the lock
+# out of its child, so it ends with flock itself.
+flock -o -x "$WORK/kest.cfg" sh -c 'touch "$1"; until [ -e "$2" ]; do sleep 0.05; done' \
+  sh "$WORK/held" "$WORK/release" &
 holder=$!
 wait_for "the lock on the list file" file_exists held
+watch_next_open kest.cfg
 start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+wait_for "the program to try the list file" was_opened kest.cfg
+touch "$WORK/release"
 wait "$holder"
 wait_for "the continue prompt" screen_has "$PROMPT"
 type_bytes 0d

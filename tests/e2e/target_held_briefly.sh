@@ -1,6 +1,7 @@
 # A target file that another process holds locked when the reply comes is
 # waited for: nothing is written while the lock is held, and once it is
-# released (after half a second) the whole block is appended.
+# released (as soon as the program has tried to open the file) the whole
+# block is appended.
 source "$(dirname "$0")/lib.sh" "$@"
 
 write_signatures
@@ -13,8 +14,9 @@ wait_for "the menu" screen_has "$MENU_PROMPT"
 # This shell is the other process: it holds the lock through its own descriptor.
 exec 9<"$WORK/target.txt"
 flock -x 9
+watch_next_open target.txt
 type_bytes 32 0d
-sleep 0.5
+wait_for "the program to try the target" was_opened target.txt
 [ ! -e "$WORK/rc" ] || fail "the run ended while the target was held"
 expect_equal "target while held" "$(od -c <"$WORK/target.txt")" "$(printf 'Dear Sir,\r\n' | od -c)"
 exec 9<&-

@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "lock_holder.h"
 #include "support/temp_directory.h"
 
 namespace kestrune::platform {
@@ -122,29 +121,12 @@ TEST_F(PosixFileSystemTest, AnExclusiveOpenShutsOutOtherExclusiveOpenersUntilClo
 
 TEST_F(PosixFileSystemTest, ALockHeldByAnotherProcessIsASharingViolation) {
   const std::string name = dir.write("f.txt", "data");
-  int locked[2];
-  int release[2];
-  ASSERT_EQ(::pipe(locked), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = ::open(name.c_str(), O_RDWR);
-    char byte = ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
-    if (::write(locked[1], &byte, 1) != 1) ::_exit(1);
-    if (::read(release[0], &byte, 1) < 0) ::_exit(1);
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'L');
+  testing::LockHolder other(name);
+  ASSERT_TRUE(other.holding());
 
   expectRefused(name, READ_WRITE, OPEN_ALWAYS, os_error::SHARING_VIOLATION);
 
-  ASSERT_EQ(::write(release[1], &byte, 1), 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (const int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+  other.release();
   const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
   EXPECT_NE(file, INVALID_FILE_HANDLE) << "the lock went with the other process";
   files.closeHandle(file);

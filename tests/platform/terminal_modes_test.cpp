@@ -143,13 +143,14 @@ class ChildHoldingTerminal : public PseudoTerminal {
       quietStandardError();  // a sanitizer's report of a crash signal is expected here
       ::setpgid(0, 0);       // a group of its own whose parent is in the session: stops do stop it
       TerminalModes modes(slave_, slave_);
+      const sigset_t waiting = blockContinue();
       report(pipeFds[1], 'r');
       for (;;) {
         if (modes.requests().repaint != 0) {
           modes.requests().repaint = 0;
           report(pipeFds[1], 'c');
         }
-        ::pause();
+        ::sigsuspend(&waiting);
       }
     }
     ::close(pipeFds[1]);
@@ -163,6 +164,18 @@ class ChildHoldingTerminal : public PseudoTerminal {
       ::waitpid(child_, nullptr, 0);
     }
     if (reports_ >= 0) ::close(reports_);
+  }
+  /// Blocks SIGCONT and returns the mask to wait with. A continue that comes
+  /// between the check of the request and the wait stays pending until the
+  /// wait, so it is reported however slowly the child runs (an emulator).
+  static sigset_t blockContinue() {
+    sigset_t continueOnly;
+    sigset_t waiting;
+    ::sigemptyset(&continueOnly);
+    ::sigaddset(&continueOnly, SIGCONT);
+    ::sigprocmask(SIG_BLOCK, &continueOnly, &waiting);
+    ::sigdelset(&waiting, SIGCONT);
+    return waiting;
   }
   static void quietStandardError() {
     const int null = ::open("/dev/null", O_WRONLY);

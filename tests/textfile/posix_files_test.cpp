@@ -3,14 +3,13 @@
 // without locks.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
+#include "platform/lock_holder.h"
 #include "platform/posix/posix_file_system.h"
 #include "support/temp_directory.h"
 #include "support/test_platform.h"
@@ -87,28 +86,11 @@ TEST_F(PosixFilesTest, AFileWithoutWritePermissionIsRefusedForAppending) {
 
 TEST_F(PosixFilesTest, ALockHeldByAnotherProcessRefusesTheOpen) {
   const std::string name = dir.write("target.txt", "precious\r\n");
-  int locked[2];
-  int release[2];
-  ASSERT_EQ(::pipe(locked), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const int fd = ::open(name.c_str(), O_RDONLY);
-    char byte = ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
-    if (::write(locked[1], &byte, 1) != 1) ::_exit(1);
-    if (::read(release[0], &byte, 1) < 0) ::_exit(1);
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(locked[0], &byte, 1), 1);
-  ASSERT_EQ(byte, 'L');
+  LockHolder other(name);
+  ASSERT_TRUE(other.holding());
   expectOpenFails(name, MODE_APPEND, 70);
   writeLine(rt, 1, "never");
-  ASSERT_EQ(::write(release[1], &byte, 1), 1);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  for (const int fd : {locked[0], locked[1], release[0], release[1]}) ::close(fd);
+  other.release();
   EXPECT_EQ(dir.read("target.txt"), "precious\r\n");
 }
 
