@@ -4,16 +4,17 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 write_signatures
-# The other process holds the lock until told to let go; -o keeps the lock
-# out of its child, so it ends with flock itself.
-flock -o -x "$WORK/kest.cfg" sh -c 'touch "$1"; until [ -e "$2" ]; do sleep 0.05; done' \
-  sh "$WORK/held" "$WORK/release" &
+# The other process holds the lock for as long as the file "held" exists
+# (the test's clean-up removes it too); -o keeps the lock out of its child,
+# so it ends with flock itself.
+flock -o -x "$WORK/kest.cfg" sh -c 'touch "$1"; while [ -e "$1" ]; do sleep 0.05; done' \
+  sh "$WORK/held" &
 holder=$!
 wait_for "the lock on the list file" file_exists held
 watch_next_open kest.cfg
 start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
 wait_for "the program to try the list file" was_opened kest.cfg
-touch "$WORK/release"
+rm "$WORK/held"
 wait "$holder"
 wait_for "the continue prompt" screen_has "$PROMPT"
 type_bytes 0d
