@@ -9,6 +9,8 @@
 #            (scripts/test-aarch64.sh)
 #   fuzz     every libFuzzer target from its seed corpus, 30 s each
 #            (scripts/fuzz.sh)
+#   style    clang-format and clang-tidy over the tracked C++ files
+#            (scripts/style.sh)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -41,6 +43,7 @@ run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
 run_leg aarch64 scripts/test-aarch64.sh
 run_leg fuzz scripts/fuzz.sh 30
+run_leg style scripts/style.sh
 
 printf '\n=== summary ===\n'
 printf '%s\n' "${legs[@]}"
