@@ -3,7 +3,7 @@
 # scripts/install-packages.sh. The end-to-end terminal tests can do without
 # tmux and inotify-tools: they then report themselves skipped.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 scripts/install-packages.sh cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev ||
   exit 1

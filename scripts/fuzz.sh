@@ -10,7 +10,7 @@
 # each finding is kept in build/fuzz/findings/<target>/.
 #   scripts/fuzz.sh [SECONDS]
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 seconds=${1:-30}
 case $seconds in

@@ -3,7 +3,7 @@
 # signatures. It appends to a copy of examples/message.txt kept in build/,
 # then shows that copy. Needs a terminal.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 scripts/ensure-tools.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target kestrune

@@ -10,7 +10,7 @@
 # and fails on any problem, or when the tools are missing or of another
 # version.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 LLVM_MAJOR=14
 format=clang-format-$LLVM_MAJOR

@@ -11,7 +11,7 @@
 # as failed, under the emulator as anywhere. Exits non-zero when a build or a
 # test fails, or when no test could run at all.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 build=$root/build/linux-aarch64
 sysroot=/usr/aarch64-linux-gnu

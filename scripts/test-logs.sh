@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the cross-build legs (scripts/test-windows.sh and
 # scripts/test-aarch64.sh): one tally of passed, failed and skipped tests
 # over GoogleTest programs run with --gtest_brief=1, CTest runs and single

@@ -11,7 +11,7 @@
 # either. Exits non-zero when a build or a check fails, or
 # when a test skipped itself (the console tests must run here).
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 build=$root/build/windows
 

@@ -14,7 +14,7 @@
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 legs=()
 failed_legs=()
