@@ -17,8 +17,8 @@ endif()
 # Paths of the source and build folders never reach a binary, so two builds
 # of the same sources in two folders give the same bytes.
 if(NOT MSVC AND NOT kestrune_instrumented)
-  add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=
-                      -ffile-prefix-map=${PROJECT_BINARY_DIR}/=)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>")
 endif()
 
 if(WIN32)
@@ -31,7 +31,7 @@ elseif(KESTRUNE_HARDEN AND NOT kestrune_instrumented)
   include(CheckPIESupported)
   check_pie_supported()
   add_compile_options(-fstack-protector-strong -fstack-clash-protection
-                      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+                      "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" kestrune_processor)
   if(kestrune_processor MATCHES "^(x86_64|amd64)$")
     add_compile_options(-fcf-protection)
