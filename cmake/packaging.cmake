@@ -1,9 +1,43 @@
 # What `cmake --install` puts where, and the packages cpack makes of it:
 #   Linux    a Debian package: the program in /usr/bin, kestrune(1), the
-#            README and the copyright in /usr/share/doc/kestrune
-#   Windows  a .zip holding kestrune.exe and the README
+#            README, the Debian changelog and the copyright (the licence) in
+#            /usr/share/doc/kestrune
+#   Windows  a .zip holding kestrune.exe, the README and the LICENSE
 # The Debian architecture is the target's, not the build machine's, so a
 # cross build packages for the machine it builds for.
+#
+# The version comes from project() alone: the packages, the manual page and
+# the Windows file version all take it from there. Every date and file time
+# in a package is that of the last commit (or SOURCE_DATE_EPOCH when it is
+# set), so the same commit gives the same bytes wherever it is built.
+
+# kestrune_source_date_epoch(<result>): SOURCE_DATE_EPOCH when set, else the
+# time of the last commit, else nothing (outside a git checkout).
+function(kestrune_source_date_epoch result)
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    set(${result} $ENV{SOURCE_DATE_EPOCH} PARENT_SCOPE)
+    return()
+  endif()
+  find_package(Git QUIET)
+  if(GIT_FOUND)
+    execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE failed ERROR_QUIET)
+    if(NOT failed AND epoch MATCHES "^[0-9]+$")
+      set(${result} ${epoch} PARENT_SCOPE)
+    endif()
+  endif()
+endfunction()
+
+kestrune_source_date_epoch(KESTRUNE_SOURCE_DATE_EPOCH)
+if(KESTRUNE_SOURCE_DATE_EPOCH)
+  # string(TIMESTAMP) reads it from the environment.
+  set(ENV{SOURCE_DATE_EPOCH} ${KESTRUNE_SOURCE_DATE_EPOCH})
+endif()
+string(TIMESTAMP KESTRUNE_RELEASE_DATE "%Y-%m-%d" UTC)
+string(TIMESTAMP KESTRUNE_RELEASE_TIME "%a, %d %b %Y %H:%M:%S +0000" UTC)
+
 set(CPACK_PACKAGE_NAME kestrune)
 set(CPACK_PACKAGE_VENDOR "The Kestrune developers")
 set(CPACK_PACKAGE_CONTACT "The Kestrune developers <kestrune@example.org>")
@@ -14,10 +48,15 @@ the chosen signature block to the text file named on its command line. It draws\
 in the terminal it runs in and behaves the same as in a Windows console.")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Before packing, every staged file and folder gets the commit's time.
+set(CPACK_KESTRUNE_SOURCE_DATE_EPOCH "${KESTRUNE_SOURCE_DATE_EPOCH}")
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_file_times.cmake)
 
 if(WIN32)
   install(TARGETS kestrune RUNTIME DESTINATION .)
-  install(FILES README.md DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME kestrune-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
   include(CPack)
@@ -25,16 +64,22 @@ if(WIN32)
 endif()
 
 install(TARGETS kestrune RUNTIME DESTINATION bin)
-# Debian keeps manual pages compressed.
+# Debian keeps manual pages and changelogs compressed, without a time stamp.
+configure_file(docs/kestrune.1 ${PROJECT_BINARY_DIR}/kestrune.1 @ONLY)
+configure_file(cmake/changelog.Debian.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
 set(kestrune_man_page ${PROJECT_BINARY_DIR}/kestrune.1.gz)
-add_custom_command(OUTPUT ${kestrune_man_page}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/kestrune.1 ${PROJECT_BINARY_DIR}
-  COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/kestrune.1
-  DEPENDS docs/kestrune.1
-  COMMENT "Compressing kestrune(1)")
-add_custom_target(kestrune_man_page ALL DEPENDS ${kestrune_man_page})
+set(kestrune_changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+foreach(compressed ${kestrune_man_page} ${kestrune_changelog})
+  string(REGEX REPLACE "[.]gz$" "" plain ${compressed})
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND gzip -9nc ${plain} > ${compressed}
+    DEPENDS ${plain}
+    VERBATIM)
+endforeach()
+add_custom_target(kestrune_compressed_docs ALL DEPENDS ${kestrune_man_page} ${kestrune_changelog})
 install(FILES ${kestrune_man_page} DESTINATION share/man/man1)
-install(FILES README.md docs/copyright DESTINATION share/doc/kestrune)
+install(FILES README.md docs/copyright ${kestrune_changelog} DESTINATION share/doc/kestrune)
+install(FILES docs/lintian-overrides DESTINATION share/lintian/overrides RENAME kestrune)
 
 # The Debian name of the target's architecture.
 function(kestrune_debian_architecture result)
@@ -65,10 +110,11 @@ set(KESTRUNE_DEB_ARCHITECTURE ${kestrune_architecture} CACHE STRING
     "Debian architecture of the package; the target's by default")
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KESTRUNE_DEB_ARCHITECTURE})
 # dpkg-shlibdeps reads the libraries of the build machine's own
-# architecture, so a cross build names its few dependencies itself.
+# architecture, so a cross build names its one dependency itself: the C++
+# runtime is linked into the program.
 find_program(KESTRUNE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(CMAKE_CROSSCOMPILING OR NOT KESTRUNE_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

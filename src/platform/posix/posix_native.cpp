@@ -2,8 +2,6 @@
 // of the controlling terminal, the file system (showing the screen before
 // every call), the process.
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,15 +51,11 @@ bool mentionsUtf8(std::string_view name) {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-/// Whether the user's locale speaks UTF-8. The program's own locale stays
-/// "C": only the character set of the environment's locale is asked for.
+/// Whether the user's locale speaks UTF-8, judged from its name as the C
+/// library picks it (the first of LC_ALL, LC_CTYPE, LANG that is set and not
+/// empty). Loading the locale to ask would cost more than the whole start,
+/// and a locale named but not installed still tells the terminal's charset.
 bool localeIsUtf8() {
-  if (locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-    const bool utf8 = std::string_view(::nl_langinfo_l(CODESET, locale)) == "UTF-8";
-    ::freelocale(locale);
-    return utf8;
-  }
-  // A locale named but not installed on this system still tells the terminal's charset.
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return mentionsUtf8(value);

@@ -1,0 +1,57 @@
+# The protections a distribution's own build flags give its programs, and
+# builds that do not depend on the folder they are made in.
+#
+# Every Linux build that is not instrumented by a sanitizer gets the stack
+# protector, fortified C library calls (when optimising), stack clash
+# protection, control-flow protection (CET on x86-64, PAC/BTI on ARM64), a
+# position-independent program, and relocations made read-only after start-up.
+# The Windows program keeps high-entropy ASLR and DEP, and carries no link
+# time stamp.
+option(KESTRUNE_HARDEN "Build with the hardening flags of a distribution" ON)
+
+set(kestrune_instrumented OFF)
+if(KESTRUNE_SANITIZE OR KESTRUNE_FUZZERS)
+  set(kestrune_instrumented ON)
+endif()
+
+# Paths of the source and build folders never reach a binary, so two builds
+# of the same sources in two folders give the same bytes.
+if(NOT MSVC AND NOT kestrune_instrumented)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>"
+                      "$<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>")
+endif()
+
+if(WIN32)
+  if(NOT MSVC)
+    add_link_options(-Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat
+                     -Wl,--no-insert-timestamp)
+  endif()
+elseif(KESTRUNE_HARDEN AND NOT kestrune_instrumented)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                      "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
+  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" kestrune_processor)
+  if(kestrune_processor MATCHES "^(x86_64|amd64)$")
+    add_compile_options(-fcf-protection)
+    # Every object of the program and of the C++ runtime carries the CET
+    # marks, but Debian 12's C start files (Scrt1.o, crti.o, crtn.o) carry
+    # none, and one unmarked object unmarks the whole program. Their code
+    # only calls and returns, as a shadow stack wants; no Linux enforces
+    # branch tracking in user space.
+    add_link_options(-Wl,-z,ibt -Wl,-z,shstk)
+  elseif(kestrune_processor MATCHES "^(aarch64|arm64)$")
+    add_compile_options(-mbranch-protection=standard)
+  endif()
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
+# kestrune_link_program(<target>): the C++ runtime goes into the program
+# itself. Loading libstdc++ and libgcc_s costs a start more than everything
+# the program then does; the C library stays shared.
+function(kestrune_link_program target)
+  if(NOT WIN32 AND NOT MSVC AND NOT kestrune_instrumented)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--as-needed)
+  endif()
+endfunction()

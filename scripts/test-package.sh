@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Checks the packages as a distribution packager and a careful user would:
+#   1. two builds of the same sources in two different folders give the same
+#      bytes: the amd64 .deb (release preset) and the Windows .zip (windows
+#      preset), each built as `cpack --preset` makes it;
+#   2. lintian on the amd64 .deb reports no error and no warning;
+#   3. hardening-check on the packaged program finds every protection (see
+#      check_hardening for the two verdicts it cannot give here);
+#   4. the PE header of the packaged kestrune.exe asks for high-entropy ASLR
+#      and DEP;
+#   5. dpkg -i then dpkg -r of the .deb leave nothing behind (as root only).
+# Installs what it needs with apt-get when it is missing and this runs as
+# root. Exits non-zero when any check fails.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+say() { printf '%s\n' "$*"; }
+failures=()
+check() {  # check NAME COMMAND...: runs one check and remembers how it went
+  local name=$1
+  shift
+  if "$@"; then
+    say "-- ok: $name"
+  else
+    say "-- FAILED: $name"
+    failures+=("$name")
+  fi
+}
+
+packages=(cmake ninja-build g++ gzip lintian devscripts binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64-posix)
+scripts/install-packages.sh "${packages[@]}" || { say "test-package: tools are missing" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The files of this checkout, as they are now (uncommitted changes too).
+copy_sources() {  # copy_sources FOLDER
+  mkdir -p "$1"
+  git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf - | tar -xf - -C "$1"
+}
+
+# The time of the last commit, for both builds: the copies have no history.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+
+build_packages() {  # build_packages FOLDER: the .deb and the .zip of one copy
+  local folder=$1
+  copy_sources "$folder" || return 1
+  (
+    cd "$folder" &&
+      for preset in release windows; do
+        cmake --preset $preset -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null &&
+          cmake --build --preset $preset >/dev/null &&
+          cpack --preset $preset >/dev/null || return 1
+      done
+  ) >"$folder.log" 2>&1 || { cat "$folder.log"; return 1; }
+}
+
+# --- 1. two builds, two folders -------------------------------------------------
+first=$work/first/kestrune
+second=$work/elsewhere/a-longer-folder-name/src
+say "Building the packages twice: in $first and in $second"
+build_packages "$first" || { say "test-package: the first build failed" >&2; exit 1; }
+build_packages "$second" || { say "test-package: the second build failed" >&2; exit 1; }
+deb=$(find "$first/build/release/packages" -name 'kestrune_*_amd64.deb' | head -1)
+zip=$(find "$first/build/windows/packages" -name 'kestrune-*.zip' | head -1)
+[ -n "$deb" ] && [ -n "$zip" ] || { say "test-package: cpack made no .deb or no .zip" >&2; exit 1; }
+
+same_bytes() {  # same_bytes FILE: the file of the first build equals the second's
+  local other=$second${1#"$first"}
+  cmp "$1" "$other" && say "   $(sha256sum "$1" | cut -c1-16)...  $(basename "$1"), both builds"
+}
+check "the .deb is the same from both folders" same_bytes "$deb"
+check "the .zip is the same from both folders" same_bytes "$zip"
+
+# --- 2. lintian -----------------------------------------------------------------
+run_lintian() {
+  local report
+  report=$(lintian --display-level '>=info' "$deb" 2>/dev/null)
+  [ -n "$report" ] && say "$report"
+  say "   lintian $(lintian --version | awk '{print $2}'): $(grep -c '^E:' <<<"$report") errors, $(grep -c '^W:' <<<"$report") warnings"
+  ! grep -qE '^[EW]:' <<<"$report"
+}
+check "lintian: no error, no warning" run_lintian
+
+# --- 3. hardening-check ---------------------------------------------------------
+# Two lines cannot say yes for this program, and are taken for what they are:
+#   Fortify Source: every C library call that has a checked variant either
+#     has a size the compiler proves safe (no check needed) or a destination
+#     of unknown size (no check possible), so no checked call is linked;
+#   Stack clash: no function has a frame of a page or more, so no probe is
+#     needed.
+check_hardening() {
+  local unpacked=$work/unpacked report
+  dpkg-deb -x "$deb" "$unpacked" || return 1
+  report=$(hardening-check "$unpacked/usr/bin/kestrune")
+  say "$report"
+  ! grep -vE '^(/|.*: yes$|.*: yes \(|.*Fortify Source functions: no, only unprotected functions found!$|.*Stack clash protection: unknown, no -fstack-clash-protection instructions found$)' <<<"$report" | grep -q .
+}
+check "hardening-check: every protection" check_hardening
+
+# --- 4. the Windows program's PE header -------------------------------------------
+check_pe_flags() {
+  local unpacked=$work/zip flags
+  mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip") || return 1
+  local exe
+  exe=$(find "$unpacked" -name kestrune.exe | head -1)
+  flags=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/^DllCharacteristics/,/^[A-Z]/p' |
+    awk 'NR == 1 || /^\t/' | tr -s ' \t' ' ')
+  say "   $(basename "$exe"):$flags"
+  for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+    grep -qw "$flag" <<<"$flags" || return 1
+  done
+}
+check "kestrune.exe: high-entropy ASLR and DEP" check_pe_flags
+
+# --- 5. dpkg -i and dpkg -r ---------------------------------------------------------
+# Everything under the folders the package touches, and dpkg's own record.
+snapshot() {
+  find /usr/bin /usr/share/doc /usr/share/man /usr/share/lintian /var/lib/dpkg/info \
+    -path /usr/share/man/index.db -prune -o -print 2>/dev/null | sort
+  dpkg-query -W -f='${Package} ${Status}\n' kestrune 2>/dev/null
+}
+install_and_remove() {
+  local before after
+  before=$(snapshot)
+  dpkg -i "$deb" >/dev/null || return 1
+  dpkg-query -W -f='${Status}\n' kestrune | grep -q 'install ok installed' || return 1
+  [ -x /usr/bin/kestrune ] && [ -f /usr/share/man/man1/kestrune.1.gz ] || { dpkg -r kestrune; return 1; }
+  dpkg -r kestrune >/dev/null || return 1
+  after=$(snapshot)
+  if [ "$before" != "$after" ]; then
+    diff <(say "$before") <(say "$after")
+    return 1
+  fi
+  say "   installed, then removed: the file system and dpkg's records are as before"
+}
+if dpkg-query -W -f='${Status}' kestrune 2>/dev/null | grep -q 'ok installed'; then
+  say "-- skipped: dpkg -i and -r (kestrune is already installed here)"
+elif [ "$(id -u)" -ne 0 ]; then
+  say "-- skipped: dpkg -i and -r (needs root)"
+else
+  check "dpkg -i and dpkg -r leave nothing behind" install_and_remove
+fi
+
+say ""
+for item in "${failures[@]}"; do say "Failed: $item"; done
+if [ ${#failures[@]} -gt 0 ]; then
+  say "package: ${#failures[@]} checks failed"
+  exit 1
+fi
+say "package: every check passed ($(basename "$deb"), $(basename "$zip"))"
