@@ -62,9 +62,7 @@ class NumberText {
     bytes_[length_++] = c;
   }
   void put(std::string_view bytes) {
-    assert(length_ + bytes.size() <= bytes_.size() && "a screen form outgrew its area");
-    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(length_));
-    length_ += bytes.size();
+    for (const char c : bytes) put(c);
   }
   void putRepeated(char c, int count) {
     for (int i = 0; i < count; ++i) put(c);
@@ -86,10 +84,20 @@ class NumberText {
     return start;
   }
   std::string_view view() const { return {bytes_.data(), length_}; }
+  /// The bytes as a Text. A form short enough for the Text's own small
+  /// buffer goes over as a copy of fixed length, which needs no library
+  /// call, and is then cut to its length.
+  Text toText() const {
+    if (length_ > SMALL_TEXT) return Text(view());
+    Text text(SMALL_TEXT, ' ');
+    std::copy_n(bytes_.begin(), SMALL_TEXT, text.begin());
+    text.resize(length_);
+    return text;
+  }
 
  private:
-  // Only the first length_ bytes are ever read: nothing to clear.
-  std::array<char, 32> bytes_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  static constexpr std::size_t SMALL_TEXT = 15;
+  std::array<char, 32> bytes_{};
   std::size_t length_ = 0;
 };
 
@@ -393,7 +401,7 @@ void putScreenForm(NumberText& out, Extended value, int digitCount) {
 Text formatNumber(Extended value, int digitCount) {
   NumberText text;
   putScreenForm(text, value, digitCount);
-  return Text(text.view());
+  return text.toText();
 }
 
 void printNumber(Runtime& rt, Extended value) {
