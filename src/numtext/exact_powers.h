@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/wide_arithmetic.h"
+
 namespace kestrune {
 
 /// 10^27 = 5^27 * 2^27 is the largest power whose odd part fits 64 bits.
@@ -70,5 +72,77 @@ inline constexpr std::array<IntegerPower, LARGEST_INTEGER_POWER + 1> INTEGER_POW
   }
   return powers;
 }();
+
+/// A positive finite value taken apart: significand * 2^(exponent - 63),
+/// the significand's top bit set.
+struct PositiveValue {
+  std::uint64_t significand;
+  int exponent;
+};
+
+/// A 64-bit significand with the bits below it: the top bit of `below` is
+/// worth half a unit of the last place, and `below` is non-zero when
+/// anything at all lies below (it is sticky). Rounded to nearest, ties to
+/// even, as every Extended operation rounds a normal result.
+constexpr PositiveValue roundedToNearest(std::uint64_t significand, std::uint64_t below,
+                                         int exponent) {
+  constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
+  const bool above = (below & TOP_BIT) != 0;
+  if (above && ((below << 1) != 0 || (significand & 1) != 0) && ++significand == 0) {
+    significand = TOP_BIT;
+    ++exponent;
+  }
+  return {significand, exponent};
+}
+
+/// x * 10^k rounded once, for 0 <= k <= LARGEST_EXACT_POWER.
+inline PositiveValue multipliedByExactPower(PositiveValue x, int k) {
+  if (k == 0) return x;
+  const ExactPower& power = EXACT_POWERS[static_cast<std::size_t>(k)];
+  const platform::Wide product = platform::multiplyWide(x.significand, power.significand);
+  const int exponent = x.exponent + power.exponent;
+  if ((product.high >> 63) != 0) return roundedToNearest(product.high, product.low, exponent + 1);
+  return roundedToNearest((product.high << 1) | (product.low >> 63), product.low << 1, exponent);
+}
+
+/// (high * 2^64 + low) / d with high < d, through d's reciprocal: two
+/// products and at most two corrections (division by invariant integers).
+inline platform::QuotientRemainder divideByInvariant(std::uint64_t high, std::uint64_t low,
+                                                     const ExactPower& d) {
+  const platform::Wide product = platform::multiplyWide(d.reciprocal, high);
+  const std::uint64_t productLow = product.low + low;
+  std::uint64_t quotient = product.high + high + (productLow < product.low ? 1 : 0) + 1;
+  std::uint64_t remainder = low - quotient * d.significand;
+  if (remainder > productLow) {
+    --quotient;
+    remainder += d.significand;
+  }
+  if (remainder >= d.significand) {
+    ++quotient;
+    remainder -= d.significand;
+  }
+  return {quotient, remainder};
+}
+
+/// x / 10^k rounded once, for 0 < k <= LARGEST_EXACT_POWER: the 64-bit
+/// quotient, then the remainder against half the divisor.
+inline PositiveValue dividedByExactPower(PositiveValue x, int k) {
+  constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
+  const ExactPower& divisor = EXACT_POWERS[static_cast<std::size_t>(k)];
+  int exponent = x.exponent - divisor.exponent;
+  platform::QuotientRemainder q{};
+  if (x.significand >= divisor.significand) {
+    q = divideByInvariant(x.significand >> 1, x.significand << 63, divisor);
+  } else {
+    q = divideByInvariant(x.significand, 0, divisor);
+    --exponent;
+  }
+  std::uint64_t below = 0;
+  if (q.remainder != 0) {
+    const std::uint64_t rest = divisor.significand - q.remainder;
+    below = q.remainder > rest ? TOP_BIT | 1 : q.remainder == rest ? TOP_BIT : 1;
+  }
+  return roundedToNearest(q.quotient, below, exponent);
+}
 
 }  // namespace kestrune

@@ -84,14 +84,17 @@ class NumberText {
     return start;
   }
   std::string_view view() const { return {bytes_.data(), length_}; }
-  /// The bytes as a Text. A form short enough for the Text's own small
-  /// buffer goes over as a copy of fixed length, which needs no library
-  /// call, and is then cut to its length.
+  /// The bytes as a Text. The first SMALL_TEXT bytes, which fit the Text's
+  /// own small buffer, go over as a copy of fixed length that needs no
+  /// library call; the Text is then cut to length or gets the rest.
   Text toText() const {
-    if (length_ > SMALL_TEXT) return Text(view());
     Text text(SMALL_TEXT, ' ');
     std::copy_n(bytes_.begin(), SMALL_TEXT, text.begin());
-    text.resize(length_);
+    if (length_ <= SMALL_TEXT) {
+      text.resize(length_);
+    } else {
+      text.append(bytes_.data() + SMALL_TEXT, length_ - SMALL_TEXT);
+    }
     return text;
   }
 
@@ -141,42 +144,25 @@ struct LeadingDigits {
 
 /// The integer nearest to a * 10^p (ties to even) after a * 10^p was
 /// rounded to 64 significant bits: the two roundings of the scaling and of
-/// roundHalfEven, done on the fields when 10^p is exact. A value of at
-/// least 10^-10 scaled to 18 digits stays below 2^64.
+/// roundHalfEven, done on the fields while 10^|p| is exact. A value scaled
+/// to 18 digits stays below 2^64.
 std::uint64_t roundedScaledInteger(const ExtendedBits& a, int p) {
-  constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
-  std::uint64_t significand = a.significand;
-  int exponent = (a.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;
-  if (p != 0) {
-    const ExactPower& power = EXACT_POWERS[static_cast<std::size_t>(p)];
-    const platform::Wide product = platform::multiplyWide(significand, power.significand);
-    exponent += power.exponent;
-    std::uint64_t low = product.low;
-    significand = product.high;
-    if ((significand & TOP_BIT) != 0) {
-      ++exponent;
-    } else {
-      significand = (significand << 1) | (low >> 63);
-      low <<= 1;
-    }
-    if ((low & TOP_BIT) != 0 && ((low << 1) != 0 || (significand & 1) != 0) && ++significand == 0) {
-      significand = TOP_BIT;
-      ++exponent;
-    }
-  }
-  if (exponent >= 63) return significand;
-  if (exponent < -1) return 0;
-  const int fractionBits = 63 - exponent;  // 1 to 64
-  std::uint64_t integral = fractionBits == 64 ? 0 : significand >> fractionBits;
-  const std::uint64_t below = significand << ((64 - fractionBits) % 64);
-  if ((below & TOP_BIT) != 0 && ((below << 1) != 0 || (integral & 1) != 0)) ++integral;
+  const PositiveValue x{a.significand,
+                        (a.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS};
+  const PositiveValue scaled = p >= 0 ? multipliedByExactPower(x, p) : dividedByExactPower(x, -p);
+  if (scaled.exponent >= 63) return scaled.significand;
+  if (scaled.exponent < -1) return 0;
+  const int fractionBits = 63 - scaled.exponent;  // 1 to 64
+  std::uint64_t integral = fractionBits == 64 ? 0 : scaled.significand >> fractionBits;
+  const std::uint64_t below = scaled.significand << ((64 - fractionBits) % 64);
+  if ((below >> 63) != 0 && ((below << 1) != 0 || (integral & 1) != 0)) ++integral;
   return integral;
 }
 
-/// a * 10^p rounded, then rounded to an integer: on the fields where 10^p is
-/// exact, else through the Extended scaling.
+/// a * 10^p rounded, then rounded to an integer: on the fields where 10^|p|
+/// is exact, else through the Extended scaling.
 std::uint64_t scaledInteger(Extended magnitude, const ExtendedBits& bits, int p) {
-  if (p >= 0 && p <= LARGEST_EXACT_POWER) return roundedScaledInteger(bits, p);
+  if (p >= -LARGEST_EXACT_POWER && p <= LARGEST_EXACT_POWER) return roundedScaledInteger(bits, p);
   return integerOf(roundHalfEven(scaleByPowerOfTen(magnitude, p)));
 }
 

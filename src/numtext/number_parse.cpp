@@ -25,58 +25,18 @@ constexpr int EXPONENT_CLAMP = 9999;
 constexpr int LARGEST_STEP = 4096;
 /// a / 8 must stay below this for the large powers to cover it.
 constexpr unsigned LARGE_POWER_REACH = 1U << POWERS_OF_TEN.large.size();
-constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
 
 // ---------------------------------------------------------------------------
 // Exact powers of ten and division by them
-
-struct QuotientRemainder {
-  std::uint64_t quotient;
-  std::uint64_t remainder;
-};
-
-/// (high * 2^64 + low) / d with high < d, through d's reciprocal: two
-/// products and at most two corrections (division by invariant integers).
-QuotientRemainder divideByInvariant(std::uint64_t high, std::uint64_t low, const ExactPower& d) {
-  const platform::Wide product = platform::multiplyWide(d.reciprocal, high);
-  const std::uint64_t productLow = product.low + low;
-  std::uint64_t quotient = product.high + high + (productLow < product.low ? 1 : 0) + 1;
-  std::uint64_t remainder = low - quotient * d.significand;
-  if (remainder > productLow) {
-    --quotient;
-    remainder += d.significand;
-  }
-  if (remainder >= d.significand) {
-    ++quotient;
-    remainder -= d.significand;
-  }
-  return {quotient, remainder};
-}
 
 /// m / 10^k rounded once to nearest, ties to even, for 0 < m and
 /// 0 < k <= LARGEST_EXACT_POWER: the same bits as the Extended division
 /// by the scaled power, without a hardware division.
 [[gnu::noinline]] Extended divideByExactPower(std::uint64_t m, int k) {
-  const ExactPower& divisor = EXACT_POWERS[static_cast<std::size_t>(k)];
   const int shift = std::countl_zero(m);
-  const std::uint64_t significand = m << shift;
-  int exponent = 63 - shift - divisor.exponent;
-  QuotientRemainder q{};
-  if (significand >= divisor.significand) {
-    q = divideByInvariant(significand >> 1, significand << 63, divisor);
-  } else {
-    q = divideByInvariant(significand, 0, divisor);
-    --exponent;
-  }
-  // The remainder against half the divisor decides the rounding.
-  const std::uint64_t rest = divisor.significand - q.remainder;
-  const bool roundUp = q.remainder > rest || (q.remainder == rest && (q.quotient & 1) != 0);
-  std::uint64_t quotient = q.quotient;
-  if (q.remainder != 0 && roundUp && ++quotient == 0) {
-    quotient = TOP_BIT;
-    ++exponent;
-  }
-  return extendedFromBits(static_cast<std::uint16_t>(exponent + EXTENDED_EXPONENT_BIAS), quotient);
+  const PositiveValue q = dividedByExactPower({m << shift, 63 - shift}, k);
+  return extendedFromBits(static_cast<std::uint16_t>(q.exponent + EXTENDED_EXPONENT_BIAS),
+                          q.significand);
 }
 
 /// M * 10^p through the short cuts, when one covers it: the integer exact,
