@@ -17,9 +17,14 @@ namespace {
 
 using kestrune::Extended;
 
-// "&H3" is no number to strtold; it stays in so both sides see the same texts.
 const std::array<std::string, 8> INPUTS = {
     "2", " 3 ", "2.5", "1e2", "&H3", "32767", "1234567890123456789", "1e4931",
+};
+
+/// The same values as the C library spells them: strtold would reject the
+/// "&" at once and so time nothing.
+const std::array<std::string, INPUTS.size()> C_LIBRARY_INPUTS = {
+    "2", " 3 ", "2.5", "1e2", "0x3", "32767", "1234567890123456789", "1e4931",
 };
 
 const std::array<Extended, INPUTS.size()>& inputValues() {
@@ -75,7 +80,7 @@ void BM_ParseNumber(benchmark::State& state) {
 void BM_Strtold(benchmark::State& state) {
   runOnInputs(state, [](std::size_t i) {
     char* end = nullptr;
-    benchmark::DoNotOptimize(std::strtold(INPUTS[i].c_str(), &end));
+    benchmark::DoNotOptimize(std::strtold(C_LIBRARY_INPUTS[i].c_str(), &end));
     benchmark::DoNotOptimize(end);
   });
 }

@@ -29,10 +29,13 @@ Coord cellAt(std::uint32_t x, std::uint32_t y) {
   return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
 }
 
+static_assert(std::tuple_size_v<decltype(ScreenState::workArea)> == MAX_RUN + 1,
+              "the work area holds one run");
+
 /// Writes one run into row `y` from column `x` through the work area.
 void writeRun(Runtime& rt, std::string_view run, std::uint16_t attribute, std::uint32_t x,
               std::uint32_t y) {
-  std::array<CharCell, MAX_RUN + 1> workArea;
+  auto& workArea = rt.screen.workArea;
   for (std::size_t i = 0; i < run.size(); ++i)
     workArea[i] = CharCell{static_cast<std::uint8_t>(run[i]), attribute};
   rt.console.writeOutputRow(std::span<const CharCell>(workArea.data(), run.size()),

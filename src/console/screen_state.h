@@ -2,6 +2,7 @@
 // part of it: it is always asked of the console.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/console.h"
@@ -18,6 +19,11 @@ struct ScreenState {
   platform::CursorInfo cursorShape{10, true};
   /// A temporary cursor change is in force and restoreCursor must undo it.
   bool cursorRestorePending = false;
+
+  /// The print engine's work area: a run's cells are put here before they
+  /// go to the console. Kept from run to run, so the cells are set up once
+  /// per program and not once per run.
+  std::array<platform::CharCell, 256> workArea;
 
   std::uint16_t attribute() const {
     return static_cast<std::uint16_t>(foreground + 16 * background);

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "console/screen_output.h"
+#include "numtext/exact_powers.h"
 #include "numtext/extended_bits.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/number_parse.h"
+#include "platform/wide_arithmetic.h"
 
 namespace kestrune {
 
@@ -40,9 +44,10 @@ constexpr std::array<std::uint64_t, HELD_DIGITS + 1> POWERS_OF_TEN_64 = [] {
   return powers;
 }();
 
-/// The digits to show, before any layout.
+/// The digits to show, before any layout, as the integer they spell: `count`
+/// digits (leading ones non-zero), or 0 for a value that shows as zero.
 struct DigitString {
-  std::array<char, HELD_DIGITS> digits{};
+  std::uint64_t digits = 0;
   int count = 0;          ///< digitCount
   int pointPosition = 0;  ///< P: digits standing before the decimal point
   bool negative = false;
@@ -71,20 +76,42 @@ class NumberText {
     } while (value != 0);
     while (used > 0) put(reversed[--used]);
   }
+  /// Room for `count` bytes written in place, back to front.
+  char* reserve(std::size_t count) {
+    assert(length_ + count <= bytes_.size() && "a screen form outgrew its area");
+    char* const start = bytes_.data() + length_;
+    length_ += count;
+    return start;
+  }
   std::string_view view() const { return {bytes_.data(), length_}; }
+  /// The bytes as a Text. The first SMALL_TEXT bytes, which fit the Text's
+  /// own small buffer, go over as a copy of fixed length that needs no
+  /// library call; the Text is then cut to length or gets the rest.
+  Text toText() const {
+    Text text(SMALL_TEXT, ' ');
+    std::copy_n(bytes_.begin(), SMALL_TEXT, text.begin());
+    if (length_ <= SMALL_TEXT) {
+      text.resize(length_);
+    } else {
+      text.append(bytes_.data() + SMALL_TEXT, length_ - SMALL_TEXT);
+    }
+    return text;
+  }
 
  private:
+  static constexpr std::size_t SMALL_TEXT = 15;
   std::array<char, 32> bytes_{};
   std::size_t length_ = 0;
 };
 
-DigitString repeatedDigits(char digit, int count, int pointPosition, bool negative) {
-  DigitString d;
-  std::fill_n(d.digits.begin(), count, digit);
-  d.count = count;
-  d.pointPosition = pointPosition;
-  d.negative = negative;
-  return d;
+DigitString zeroDigits(int count) {
+  return {0, count, 1, false};
+}
+
+/// `count` nines: the digits infinity shows with.
+DigitString nines(int count, bool negative) {
+  return {POWERS_OF_TEN_64[static_cast<std::size_t>(count)] - 1, count, INFINITY_POINT_POSITION,
+          negative};
 }
 
 enum class ValueClass { zero, infinite, ordinary };
@@ -115,9 +142,32 @@ struct LeadingDigits {
   int exponent;
 };
 
-LeadingDigits scaleToHeldDigits(Extended magnitude, int exponent) {
-  std::uint64_t n =
-      integerOf(roundHalfEven(scaleByPowerOfTen(magnitude, HELD_DIGITS - 1 - exponent)));
+/// The integer nearest to a * 10^p (ties to even) after a * 10^p was
+/// rounded to 64 significant bits: the two roundings of the scaling and of
+/// roundHalfEven, done on the fields while 10^|p| is exact. A value scaled
+/// to 18 digits stays below 2^64.
+std::uint64_t roundedScaledInteger(const ExtendedBits& a, int p) {
+  const PositiveValue x{a.significand,
+                        (a.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS};
+  const PositiveValue scaled = p >= 0 ? multipliedByExactPower(x, p) : dividedByExactPower(x, -p);
+  if (scaled.exponent >= 63) return scaled.significand;
+  if (scaled.exponent < -1) return 0;
+  const int fractionBits = 63 - scaled.exponent;  // 1 to 64
+  std::uint64_t integral = fractionBits == 64 ? 0 : scaled.significand >> fractionBits;
+  const std::uint64_t below = scaled.significand << ((64 - fractionBits) % 64);
+  if ((below >> 63) != 0 && ((below << 1) != 0 || (integral & 1) != 0)) ++integral;
+  return integral;
+}
+
+/// a * 10^p rounded, then rounded to an integer: on the fields where 10^|p|
+/// is exact, else through the Extended scaling.
+std::uint64_t scaledInteger(Extended magnitude, const ExtendedBits& bits, int p) {
+  if (p >= -LARGEST_EXACT_POWER && p <= LARGEST_EXACT_POWER) return roundedScaledInteger(bits, p);
+  return integerOf(roundHalfEven(scaleByPowerOfTen(magnitude, p)));
+}
+
+LeadingDigits scaleToHeldDigits(Extended magnitude, const ExtendedBits& bits, int exponent) {
+  std::uint64_t n = scaledInteger(magnitude, bits, HELD_DIGITS - 1 - exponent);
   if (n >= POWERS_OF_TEN_64[HELD_DIGITS]) {
     // N / 10 rounded to an integer, ties to even. Done on the integer: with
     // N below 2^64 the Extended quotient is exactly halfway only for a last
@@ -152,10 +202,10 @@ LeadingDigits leadingDigits(Extended magnitude, const ExtendedBits& bits, int bi
   if (const auto whole = wholeNumberLeadingDigits(bits, binaryExponent)) return *whole;
   // >> on a negative value rounds toward minus infinity, as the estimate must.
   const int estimate = (binaryExponent * LOG10_2_NUMERATOR) >> LOG10_2_SHIFT;
-  const LeadingDigits lead = scaleToHeldDigits(magnitude, estimate);
+  const LeadingDigits lead = scaleToHeldDigits(magnitude, bits, estimate);
   if (lead.n >= POWERS_OF_TEN_64[HELD_DIGITS - 1]) return lead;
   // Far below 1 the estimate can be one too high.
-  return scaleToHeldDigits(magnitude, lead.exponent - 1);
+  return scaleToHeldDigits(magnitude, bits, lead.exponent - 1);
 }
 
 /// "00" to "99": digits are written two at a time.
@@ -168,17 +218,18 @@ constexpr std::array<char, 200> DIGIT_PAIRS = [] {
   return pairs;
 }();
 
-/// Writes `value` as exactly `count` digits, zeros in front.
-void putDigits(std::array<char, HELD_DIGITS>& digits, std::uint64_t value, int count) {
-  auto end = static_cast<std::size_t>(count);
-  for (; end >= 2; end -= 2) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    value /= 100;
-    digits[end - 2] = DIGIT_PAIRS[pair];
-    digits[end - 1] = DIGIT_PAIRS[pair + 1];
-  }
-  if (end == 1) digits[0] = static_cast<char>('0' + value);
+/// The first `COUNT` + 1 digits of an 18-digit N: a division by a constant,
+/// which compiles to a multiplication.
+template <std::size_t COUNT>
+std::uint64_t leadingDigitsOf(std::uint64_t n) {
+  return n / POWERS_OF_TEN_64[HELD_DIGITS - 1 - COUNT];
 }
+
+/// leadingDigitsOf for every count below HELD_DIGITS.
+constexpr auto DIGIT_CUTTERS = []<std::size_t... COUNT>(std::index_sequence<COUNT...>) {
+  return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(COUNT)>{&leadingDigitsOf<COUNT>...};
+}
+(std::make_index_sequence<HELD_DIGITS>{});
 
 /// Cuts N to `count` digits. Only the first dropped digit decides the
 /// rounding, a 5 rounding to even whatever follows it.
@@ -186,7 +237,7 @@ DigitString roundedDigits(std::uint64_t n, int exponent, int count, bool negativ
   const auto index = [](int i) { return static_cast<std::size_t>(i); };
   std::uint64_t kept = n;
   if (count < HELD_DIGITS) {
-    const std::uint64_t withRoundingDigit = n / POWERS_OF_TEN_64[index(HELD_DIGITS - 1 - count)];
+    const std::uint64_t withRoundingDigit = DIGIT_CUTTERS[index(count)](n);
     kept = withRoundingDigit / 10;
     const std::uint64_t roundingDigit = withRoundingDigit % 10;
     if (roundingDigit > 5 || (roundingDigit == 5 && (kept & 1) != 0)) ++kept;
@@ -195,12 +246,7 @@ DigitString roundedDigits(std::uint64_t n, int exponent, int count, bool negativ
       ++exponent;
     }
   }
-  DigitString d;
-  putDigits(d.digits, kept, count);
-  d.count = count;
-  d.pointPosition = exponent + 1;
-  d.negative = negative;
-  return d;
+  return {kept, count, exponent + 1, negative};
 }
 
 DigitString ordinaryDigits(Extended value, const ExtendedBits& bits, int count) {
@@ -217,13 +263,40 @@ DigitString digitString(Extended value, int count) {
   const ExtendedBits bits = bitsOf(value);
   switch (classify(bits)) {
     case ValueClass::zero:
-      return repeatedDigits('0', count, 1, false);
+      return zeroDigits(count);
     case ValueClass::infinite:
-      return repeatedDigits('9', count, INFINITY_POINT_POSITION, (bits.signExponent >> 15) != 0);
+      return nines(count, (bits.signExponent >> 15) != 0);
     case ValueClass::ordinary:
       return ordinaryDigits(value, bits, count);
   }
   return {};
+}
+
+/// How many decimal digits `value` has (1 for 0).
+int decimalDigitCount(std::uint64_t value) {
+  // bit length * 1233 / 4096 is log10 of the bit's power, rounded down.
+  const auto guess = static_cast<std::size_t>(((64 - std::countl_zero(value | 1)) * 1233) >> 12);
+  return static_cast<int>(guess) +
+         (guess < POWERS_OF_TEN_64.size() && value >= POWERS_OF_TEN_64[guess] ? 1 : 0);
+}
+
+/// Writes `value` in decimal, back to front, two digits at a time.
+void putWhole(NumberText& out, std::uint64_t value) {
+  const int count = decimalDigitCount(value);
+  char* const first = out.reserve(static_cast<std::size_t>(count));
+  char* last = first + count;
+  while (value >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    value /= 100;
+    *--last = DIGIT_PAIRS[pair + 1];
+    *--last = DIGIT_PAIRS[pair];
+  }
+  if (value >= 10) {
+    *--last = DIGIT_PAIRS[2 * value + 1];
+    *--last = DIGIT_PAIRS[2 * value];
+  } else {
+    *--last = static_cast<char>('0' + value);
+  }
 }
 
 void putExponentForm(NumberText& out, std::string_view digits, int pointPosition) {
@@ -268,32 +341,58 @@ void putSignificand(NumberText& out, std::string_view digits, int pointPosition,
   putExponentForm(out, digits, pointPosition);
 }
 
-NumberText layOut(const DigitString& d) {
-  NumberText out;
-  out.put(d.negative ? '-' : ' ');
-  std::size_t n = static_cast<std::size_t>(d.count);
-  while (n > 0 && d.digits[n - 1] == '0') --n;
-  if (n == 0) {
-    out.put('0');
-  } else {
-    putSignificand(out, std::string_view(d.digits.data(), n), d.pointPosition, d.count);
-  }
-  out.put(' ');
-  return out;
+/// Drops the trailing zeros of `digits`, a hundred at a time first.
+std::uint64_t withoutTrailingZeros(std::uint64_t digits) {
+  while (digits % 100 == 0) digits /= 100;
+  if (digits % 10 == 0) digits /= 10;
+  return digits;
 }
 
-NumberText screenForm(Extended value, int digitCount) {
-  return layOut(digitString(value, std::clamp(digitCount, 1, HELD_DIGITS)));
+void layOut(NumberText& out, const DigitString& d) {
+  out.put(d.negative ? '-' : ' ');
+  if (d.digits == 0) {
+    out.put('0');
+  } else {
+    NumberText remaining;
+    putWhole(remaining, withoutTrailingZeros(d.digits));
+    putSignificand(out, remaining.view(), d.pointPosition, d.count);
+  }
+  out.put(' ');
+}
+
+/// A whole number with at most `count` digits shows as itself: its digits
+/// are all the layout needs. False for any other value.
+bool putWholeForm(NumberText& out, const ExtendedBits& bits, int count) {
+  if (classify(bits) != ValueClass::ordinary) return false;
+  const int binaryExponent = (bits.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;
+  if (binaryExponent < 0 || binaryExponent > 63) return false;
+  const int fractionBits = 63 - binaryExponent;
+  if ((bits.significand & ((std::uint64_t{1} << fractionBits) - 1)) != 0) return false;
+  const std::uint64_t whole = bits.significand >> fractionBits;
+  if (whole >= POWERS_OF_TEN_64[static_cast<std::size_t>(count)]) return false;
+  out.put((bits.signExponent >> 15) != 0 ? '-' : ' ');
+  putWhole(out, whole);
+  out.put(' ');
+  return true;
+}
+
+void putScreenForm(NumberText& out, Extended value, int digitCount) {
+  const int count = std::clamp(digitCount, 1, HELD_DIGITS);
+  if (putWholeForm(out, bitsOf(value), count)) return;
+  layOut(out, digitString(value, count));
 }
 
 }  // namespace
 
 Text formatNumber(Extended value, int digitCount) {
-  return Text(screenForm(value, digitCount).view());
+  NumberText text;
+  putScreenForm(text, value, digitCount);
+  return text.toText();
 }
 
 void printNumber(Runtime& rt, Extended value) {
-  const NumberText text = screenForm(value, PRINTED_DIGITS);
+  NumberText text;
+  putScreenForm(text, value, PRINTED_DIGITS);
   writeAtCursor(rt, text.view());
 }
 

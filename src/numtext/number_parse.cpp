@@ -1,8 +1,12 @@
 #include "numtext/number_parse.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <limits>
+
+#include "numtext/exact_powers.h"
+#include "platform/wide_arithmetic.h"
 
 namespace kestrune {
 
@@ -22,36 +26,46 @@ constexpr int LARGEST_STEP = 4096;
 /// a / 8 must stay below this for the large powers to cover it.
 constexpr unsigned LARGE_POWER_REACH = 1U << POWERS_OF_TEN.large.size();
 
-constexpr bool isDecimalDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-constexpr int decimalValue(char c) {
-  return c - '0';
+// ---------------------------------------------------------------------------
+// Exact powers of ten and division by them
+
+/// m / 10^k rounded once to nearest, ties to even, for 0 < m and
+/// 0 < k <= LARGEST_EXACT_POWER: the same bits as the Extended division
+/// by the scaled power, without a hardware division.
+[[gnu::noinline]] Extended divideByExactPower(std::uint64_t m, int k) {
+  const int shift = std::countl_zero(m);
+  const PositiveValue q = dividedByExactPower({m << shift, 63 - shift}, k);
+  return extendedFromBits(static_cast<std::uint16_t>(q.exponent + EXTENDED_EXPONENT_BIAS),
+                          q.significand);
 }
 
-/// Reads a text from front to back, one byte at a time.
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
-
-  bool atEnd() const { return pos_ == text_.size(); }
-  /// The next byte, or 0 at the end (0 has no meaning in either grammar).
-  char peek() const { return atEnd() ? '\0' : text_[pos_]; }
-  char peekAfter() const { return pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0'; }
-  void take() { ++pos_; }
-  bool takeIf(char c) {
-    if (atEnd() || text_[pos_] != c) return false;
-    ++pos_;
-    return true;
+/// M * 10^p through the short cuts, when one covers it: the integer exact,
+/// the product exact in 64 bits, or the one division by an exact power.
+/// False when none does.
+bool scaledExactly(std::uint64_t digits, int p, Extended& value) {
+  if (p == 0) {
+    value = digits;
+  } else if (p > 0 && p <= LARGEST_INTEGER_POWER) {
+    const IntegerPower& power = INTEGER_POWERS[static_cast<std::size_t>(p)];
+    if (digits > power.largestFactor) return false;
+    value = digits * power.power;
+  } else if (p < 0 && p >= -LARGEST_EXACT_POWER) {
+    value = divideByExactPower(digits, -p);
+  } else {
+    return false;
   }
-
- private:
-  std::string_view text_;
-  std::size_t pos_ = 0;
-};
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Decimal literals
+
+constexpr bool isDecimalDigit(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+constexpr unsigned decimalValue(char c) {
+  return static_cast<unsigned char>(c - '0');
+}
 
 /// What the mantissa of a decimal literal leaves behind. The counts are kept
 /// in 64 bits so that any text length reads the same way.
@@ -62,39 +76,62 @@ struct Mantissa {
   bool anyDigit = false;
 };
 
-void takeMantissaDigit(Mantissa& m, int digit, bool pointSeen) {
-  m.anyDigit = true;
-  if (m.significant == 0) {
-    // Leading zeros only move the point.
-    if (digit == 0) {
-      if (pointSeen) --m.pointPosition;
-      return;
-    }
-    m.significant = 1;
-    m.accumulated = static_cast<std::uint64_t>(digit);
-    return;
-  }
-  ++m.significant;
-  if (m.significant <= KEPT_DIGITS)
-    m.accumulated = m.accumulated * 10 + static_cast<std::uint64_t>(digit);
-}
+/// Reads a text from front to back.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
 
-Mantissa readMantissa(Reader& in) {
-  Mantissa m;
-  bool pointSeen = false;
-  for (;;) {
-    const char c = in.peek();
-    if (isDecimalDigit(c)) {
-      takeMantissaDigit(m, decimalValue(c), pointSeen);
-    } else if (c == '.' && !pointSeen) {
-      pointSeen = true;
-      m.pointPosition = m.significant;
-    } else {
-      break;
-    }
-    in.take();
+  bool atEnd() const { return next_ == end_; }
+  const char* position() const { return next_; }
+  const char* end() const { return end_; }
+  /// The next byte, or 0 at the end (0 has no meaning in either grammar).
+  char peek() const { return atEnd() ? '\0' : *next_; }
+  char peekAfter() const { return end_ - next_ > 1 ? next_[1] : '\0'; }
+  void take() { ++next_; }
+  bool takeIf(char c) {
+    if (atEnd() || *next_ != c) return false;
+    ++next_;
+    return true;
   }
-  if (!pointSeen) m.pointPosition = m.significant;
+  /// Takes a run of `c`; how many there were.
+  std::int64_t takeRunOf(char c) {
+    const char* const start = next_;
+    while (next_ != end_ && *next_ == c) ++next_;
+    return next_ - start;
+  }
+  /// Takes a run of digits into m: the first `room` of them are
+  /// accumulated, every one is counted in `count`.
+  void takeDigits(Mantissa& m) {
+    const char* const start = next_;
+    std::uint64_t accumulated = m.accumulated;
+    std::int64_t room = KEPT_DIGITS - m.significant;
+    for (; next_ != end_ && isDecimalDigit(*next_) && room > 0; ++next_, --room)
+      accumulated = accumulated * 10 + decimalValue(*next_);
+    while (next_ != end_ && isDecimalDigit(*next_)) ++next_;
+    m.accumulated = accumulated;
+    m.significant += next_ - start;
+    m.anyDigit = m.anyDigit || next_ != start;
+  }
+
+ private:
+  const char* next_;
+  const char* end_;
+};
+
+// One pass: leading zeros, the whole digits, the point, then (with no
+// significant digit yet) the zeros that only move the point, then the rest.
+Mantissa readMantissa(Cursor& in) {
+  Mantissa m;
+  m.anyDigit = in.takeRunOf('0') != 0;
+  in.takeDigits(m);  // after the leading zeros the first digit is significant
+  m.pointPosition = m.significant;
+  if (!in.takeIf('.')) return m;
+  if (m.significant == 0) {
+    const std::int64_t zeros = in.takeRunOf('0');
+    m.pointPosition = -zeros;
+    m.anyDigit = m.anyDigit || zeros != 0;
+  }
+  in.takeDigits(m);
   return m;
 }
 
@@ -103,7 +140,7 @@ bool isExponentMark(char c) {
 }
 
 /// The written exponent; 0 when there is none.
-int readExponent(Reader& in) {
+int readExponent(Cursor& in) {
   if (!isExponentMark(in.peek())) return 0;
   in.take();
   bool negative = false;
@@ -114,11 +151,18 @@ int readExponent(Reader& in) {
   }
   int x = 0;
   while (isDecimalDigit(in.peek())) {
-    x = x * 10 + decimalValue(in.peek());
-    if (x > EXPONENT_CLAMP) x = EXPONENT_CLAMP;
+    x = std::min(x * 10 + static_cast<int>(decimalValue(in.peek())), EXPONENT_CLAMP);
     in.take();
   }
   return negative ? -x : x;
+}
+
+/// M * 10^p by the rule: one rounded product or quotient with the power
+/// built from the table.
+Extended scaledDigits(std::uint64_t digits, int p) {
+  const Extended power = scaleByPowerOfTen(1, p < 0 ? -p : p);
+  if (p > 0) return Extended(digits) * power;
+  return Extended(digits) / power;
 }
 
 Extended decimalMagnitude(const Mantissa& m, int exponent) {
@@ -129,14 +173,80 @@ Extended decimalMagnitude(const Mantissa& m, int exponent) {
   // With K inside the limits, |p| stays below 4933 + 18.
   const auto p =
       static_cast<int>(exponent + m.pointPosition - std::min(m.significant, KEPT_DIGITS));
-  const auto digits = static_cast<Extended>(m.accumulated);
-  if (p == 0) return digits;
-  const Extended power = scaleByPowerOfTen(1, p < 0 ? -p : p);
-  if (p > 0) return digits * power;
-  return digits / power;
+  // The common cases need no rounding or only the one division; each gives
+  // the bits the rule gives.
+  Extended exact;
+  if (scaledExactly(m.accumulated, p, exact)) return exact;
+  return scaledDigits(m.accumulated, p);
 }
 
-Extended readDecimal(Reader& in) {
+constexpr std::uint64_t SMALLEST_EIGHTEEN_DIGITS = 100000000000000000;
+
+/// Takes digits up to `limit` bytes into `digits`; how many were taken.
+std::ptrdiff_t takeDigitsInto(std::uint64_t& digits, const char*& next, const char* end,
+                              std::int64_t limit) {
+  const char* const start = next;
+  const char* const stop = end - next > limit ? next + limit : end;
+  std::uint64_t value = digits;
+  for (; next != stop && isDecimalDigit(*next); ++next) value = value * 10 + decimalValue(*next);
+  digits = value;
+  return next - start;
+}
+
+/// Skips a run of digits; how many there were.
+std::ptrdiff_t skipDigits(const char*& next, const char* end) {
+  const char* const start = next;
+  while (next != end && isDecimalDigit(*next)) ++next;
+  return next - start;
+}
+
+/// The literals nearly every text holds, in one pass over the bytes: the
+/// digits with at most one point, an exponent of at most 4 digits, and an M
+/// and p that a short cut covers. The first 18 digit bytes go into M (a
+/// leading zero leaves it as it was); when more digits follow, they must all
+/// have been significant, and each digit dropped before the point raises p.
+/// Anything else is left to the full reader. False when it leaves it.
+bool readShortDecimal(const char* next, const char* end, Extended& value) {
+  constexpr std::ptrdiff_t MOST_EXPONENT_DIGITS = 4;
+  bool negative = false;
+  if (next != end && (*next == '-' || *next == '+')) negative = *next++ == '-';
+  std::uint64_t digits = 0;
+  std::ptrdiff_t taken = takeDigitsInto(digits, next, end, KEPT_DIGITS);
+  std::ptrdiff_t dropped = 0;
+  std::int64_t p = 0;
+  if (taken == KEPT_DIGITS) {
+    dropped = skipDigits(next, end);
+    p = dropped;
+  }
+  if (next != end && *next == '.') {
+    ++next;
+    const std::ptrdiff_t fraction = takeDigitsInto(digits, next, end, KEPT_DIGITS - taken);
+    taken += fraction;
+    p -= fraction;
+    dropped += skipDigits(next, end);
+  }
+  if (taken == 0 || (dropped != 0 && digits < SMALLEST_EIGHTEEN_DIGITS)) return false;
+  if (next != end && isExponentMark(*next)) {
+    ++next;
+    bool negativeExponent = false;
+    if (next != end && (*next == '-' || *next == '+')) negativeExponent = *next++ == '-';
+    std::uint64_t exponent = 0;
+    if (takeDigitsInto(exponent, next, end, MOST_EXPONENT_DIGITS) == MOST_EXPONENT_DIGITS &&
+        next != end && isDecimalDigit(*next))
+      return false;
+    p += negativeExponent ? -static_cast<std::int64_t>(exponent)
+                          : static_cast<std::int64_t>(exponent);
+  }
+  // Within the short cuts' powers K stays far from both limits.
+  if (p < -LARGEST_EXACT_POWER || p > LARGEST_INTEGER_POWER) return false;
+  Extended magnitude = 0;
+  if (digits != 0 && !scaledExactly(digits, static_cast<int>(p), magnitude)) return false;
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// The full reader: rare texts only, kept out of the short path's way.
+[[gnu::noinline]] Extended readDecimal(Cursor& in) {
   bool negative = false;
   if (in.takeIf('-')) {
     negative = true;
@@ -187,7 +297,7 @@ constexpr unsigned digitValue(char c) {
   return 36;
 }
 
-Suffix readSuffix(Reader& in) {
+Suffix readSuffix(Cursor& in) {
   switch (in.peek()) {
     case '%':
       return Suffix::percent;
@@ -224,7 +334,7 @@ std::int64_t applySignRules(std::uint64_t v, Suffix suffix, bool firstDigitZero)
 
 /// Reads the literal after its "&"; zero when it has no digit, overflows 64
 /// bits or breaks the "?" rule.
-Extended readRadix(Reader& in) {
+[[gnu::noinline]] Extended readRadix(Cursor& in) {
   if (in.atEnd()) return 0;
   const Radix radix = radixOf(in.peek());
   if (radix.letterTaken) in.take();
@@ -254,10 +364,12 @@ bool isSkippedBlank(char c) {
 }  // namespace
 
 Extended parseNumber(std::string_view text) {
-  Reader in(text);
+  Cursor in(text);
   while (!in.atEnd() && isSkippedBlank(in.peek())) in.take();
   if (in.atEnd()) return 0;
   if (in.takeIf('&')) return readRadix(in);
+  Extended value;
+  if (readShortDecimal(in.position(), in.end(), value)) return value;
   return readDecimal(in);
 }
 

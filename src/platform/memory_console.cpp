@@ -74,15 +74,17 @@ void MemoryConsole::writeOutputRow(std::span<const CharCell> cells, Coord origin
   if (origin.y < 0 || origin.y >= height_ || origin.x < 0 || origin.x >= width_) return;
   const auto room = static_cast<std::size_t>(width_ - origin.x);
   const std::size_t count = std::min(cells.size(), room);
-  for (std::size_t i = 0; i < count; ++i)
-    cellAt(origin.x + static_cast<int>(i), origin.y) = cells[i];
+  // A row is contiguous in the ring: one copy, one index computation.
+  std::copy_n(cells.begin(), count,
+              cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(origin.x, origin.y)));
   ++changes_;
 }
 
 void MemoryConsole::scrollUpOneRow(CharCell fill) {
   // The old top row becomes the new bottom row of the ring.
   topRow_ = (topRow_ + 1) % height_;
-  for (int x = 0; x < width_; ++x) cellAt(x, height_ - 1) = fill;
+  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(0, height_ - 1)), width_,
+              fill);
   ++changes_;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extended_testing.h"
+#include "format_reference.h"
 #include "numtext/number_parse.h"
 
 namespace kestrune {
@@ -264,6 +265,46 @@ TEST(FormatNumberProperties, SevenDigitFormsStayWithinRoundingOfTheValue) {
     ASSERT_LE(difference < 0 ? -difference : difference, 6.0001e-7_ext * magnitude)
         << screen << " for a value near 2^" << (bitsOf(value).signExponent & 0x7FFF) - 16383;
     ASSERT_EQ(screen[0] == '-', value < 0) << screen;
+  }
+}
+
+// The formatter's short cuts (whole numbers written straight out, the
+// scaling done on the fields) must give what the steps give, byte for byte.
+TEST(FormatNumberProperties, EveryValueAndDigitCountShowsAsTheStepsGive) {
+  std::mt19937_64 generator(20261213);
+  std::vector<Extended> values = {0.5_ext,
+                                  2.5_ext,
+                                  1e-10_ext,
+                                  9.9999999999e-11_ext,
+                                  1e18_ext,
+                                  999999999999999999.0_ext,
+                                  123456789.0_ext,
+                                  1234566.50390625_ext,
+                                  9999999.5_ext,
+                                  powerOfTwo(63),
+                                  powerOfTwo(64),
+                                  powerOfTwo(-34),
+                                  std::numeric_limits<Extended>::infinity()};
+  std::uniform_int_distribution<std::uint64_t> whole(0, 2000000000000000000ULL);
+  std::uniform_int_distribution<int> power(-40, 40);
+  for (int i = 0; i < 3000; ++i) {
+    const auto w = whole(generator) >> (generator() % 64);
+    values.push_back(static_cast<Extended>(w));
+    values.push_back(-static_cast<Extended>(w) / 8);
+    values.push_back(scaleByPowerOfTen(static_cast<Extended>(w), power(generator)));
+    values.push_back(normalValue(generator));
+    values.push_back(anyBitPattern(generator));
+  }
+  // Few significand bits times an exact power: the scaled product can lie
+  // exactly halfway between two 64-bit values.
+  for (int odd = 1; odd < 64; odd += 2)
+    for (int exponent = -70; exponent <= 62; ++exponent)
+      values.push_back(static_cast<Extended>(odd) * powerOfTwo(exponent));
+  for (const Extended value : values) {
+    for (int count = 1; count <= 18; ++count) {
+      ASSERT_EQ(formatNumber(value, count), reference::screenForm(value, count))
+          << "value " << value << " with " << count << " digits";
+    }
   }
 }
 

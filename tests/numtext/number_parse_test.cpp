@@ -106,6 +106,65 @@ TEST(ParseNumber, KeepsEighteenSignificantDigitsAndDropsTheRestUnrounded) {
             bitsOf(123456789012345678.0_ext / 1e18_ext));
 }
 
+/// M * 10^p the long way: the power from scaleByPowerOfTen, then one
+/// rounded Extended product or quotient.
+Extended scaledTheLongWay(std::uint64_t digits, int p) {
+  if (p == 0) return digits;
+  const Extended power = scaleByPowerOfTen(1, p < 0 ? -p : p);
+  return p > 0 ? Extended(digits) * power : Extended(digits) / power;
+}
+
+// The short cuts for digits times an exact power must give the same bits
+// as the long way, around every edge: 64 bits full, the largest exact power,
+// quotients that round up into the next binade.
+TEST(ParseNumber, EveryMantissaAndPowerGivesTheBitsOfOneRoundedOperation) {
+  std::mt19937_64 generator(20261213);
+  std::vector<std::uint64_t> mantissas = {1,
+                                          5,
+                                          9,
+                                          25,
+                                          999999999999999999ULL,
+                                          100000000000000000ULL,
+                                          184467440737095516ULL,
+                                          18446744073709551ULL,
+                                          7450580596923828125ULL / 10};
+  for (std::uint64_t bound = 10; bound <= 1000000000000000000ULL; bound *= 10) {
+    std::uniform_int_distribution<std::uint64_t> pick(1, bound - 1);
+    for (int i = 0; i < 60; ++i) mantissas.push_back(pick(generator));
+  }
+  for (const std::uint64_t m : mantissas) {
+    for (int p = -40; p <= 40; ++p) {
+      const std::string text = std::to_string(m) + "e" + std::to_string(p);
+      ASSERT_EQ(bitsOf(parseNumber(text)), bitsOf(scaledTheLongWay(m, p))) << text;
+      ASSERT_EQ(bitsOf(parseNumber("-" + text)), bitsOf(-scaledTheLongWay(m, p))) << text;
+    }
+  }
+}
+
+// The same digits written with a point, leading zeros or more than 18
+// digits land on the same M and p.
+TEST(ParseNumber, PointAndZerosOnlyMoveThePower) {
+  const struct {
+    std::string text;
+    std::uint64_t digits;
+    int p;
+  } cases[] = {
+      {"2.5", 25, -1},
+      {"000.000125", 125, -6},
+      {".000000000000000000000000001", 1, -27},
+      {"0.0000000000000000000000000001", 1, -28},
+      {"12.345678901234567890123", 123456789012345678, -16},
+      {"123456789012345678901234e-10", 123456789012345678, -4},
+      {"184467440737095516.15e1", 184467440737095516, 1},
+      {"184467440737095517e1", 184467440737095517, 1},
+      {"99999999999999999.9", 999999999999999999, -1},
+      {"1.e5", 1, 5},
+      {"00001000", 1000, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(bitsOf(parseNumber(c.text)), bitsOf(scaledTheLongWay(c.digits, c.p))) << c.text;
+}
+
 TEST(ParseNumber, MagnitudesFromTenToThe4932AreTwoToThe127) {
   expectParses({
       {"1e4932", TWO_POW_127},

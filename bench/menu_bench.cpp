@@ -1,0 +1,101 @@
+// Drawing the menu of the largest signature list, from the keypress that
+// leads to it to the screen sent to the terminal: on a terminal console that
+// writes to /dev/null, and on the in-memory console alone. The reply is an
+// Enter already typed, so each round ends as soon as the menu is shown.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "frame/runtime.h"
+#include "picker/menu.h"
+#include "picker/signature_list.h"
+#include "platform/memory_console.h"
+#include "platform/memory_file_system.h"
+#include "platform/posix/terminal_console.h"
+#include "platform/posix/terminal_modes.h"
+#include "platform/services.h"
+
+namespace kestrune {
+namespace {
+
+constexpr int LARGEST_COUNT = 32767;
+
+class NoProcess final : public platform::Process {
+ public:
+  [[noreturn]] void exitProcess(int) override { std::abort(); }
+};
+
+/// The table the largest list file gives: "Signature number N" entries.
+SignatureTable largestTable() {
+  SignatureTable table;
+  table.count = LARGEST_COUNT;
+  table.descriptions.resize(LARGEST_COUNT + 1);
+  table.paths.resize(LARGEST_COUNT + 1);
+  for (int i = 1; i <= LARGEST_COUNT; ++i) {
+    table.descriptions[static_cast<std::size_t>(i)] = "Signature number " + std::to_string(i);
+    table.paths[static_cast<std::size_t>(i)] = std::to_string(i) + ".sig";
+  }
+  return table;
+}
+
+/// A keyboard with one Enter typed on it: the read end of a pipe.
+class EnterTyped {
+ public:
+  EnterTyped() {
+    if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0 || ::write(fds_[1], "\r", 1) != 1) std::abort();
+  }
+  ~EnterTyped() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int fd() const { return fds_[0]; }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+/// Draws the menu of `table` on `console` and takes the typed reply.
+std::int16_t showMenu(platform::Console& console, const SignatureTable& table) {
+  platform::MemoryFileSystem files;
+  NoProcess process;
+  platform::Services services{console, files, process, "kestrune target.txt"};
+  Runtime rt(services);
+  return selectSignature(rt, table);
+}
+
+void BM_MenuOnATerminal(benchmark::State& state) {
+  const SignatureTable table = largestTable();
+  const int screen = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  platform::TerminalRequests requests;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const EnterTyped keyboard;
+    platform::TerminalConsole console({screen, keyboard.fd(), true}, requests, [] {});
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(showMenu(console, table));
+  }
+  ::close(screen);
+}
+BENCHMARK(BM_MenuOnATerminal)->Unit(benchmark::kMillisecond);
+
+void BM_MenuInMemory(benchmark::State& state) {
+  const SignatureTable table = largestTable();
+  for (auto _ : state) {
+    state.PauseTiming();
+    platform::MemoryConsole console(80, 25);
+    platform::InputRecord enter;
+    enter.key = {true, 1, 0, 0x1C, '\r', 0};
+    console.pushInput(enter);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(showMenu(console, table));
+  }
+}
+BENCHMARK(BM_MenuInMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrune
+
+BENCHMARK_MAIN();
