@@ -13,7 +13,7 @@
 
 namespace kestrune {
 
-/// Read an existing file from its start; no sharing.
+/// Read an existing file from its start; shared with other readers only.
 inline constexpr std::uint16_t MODE_INPUT = 0x01A1;
 /// Read and write, create the file if missing, write at its end; no sharing.
 inline constexpr std::uint16_t MODE_APPEND = 0x08E1;

@@ -9,10 +9,12 @@
 namespace kestrune::platform {
 
 /// The file system of a POSIX OS. File handles are the file descriptors.
-/// An exclusive open (share mode 0) holds a non-blocking exclusive flock
-/// until it is closed, so a second exclusive opener is refused with
-/// SHARING_VIOLATION. Where the file system has no such locks, the open
-/// goes on without one. Opens with GENERIC_WRITE append (O_APPEND), so bytes
+/// An open holds a non-blocking flock until it is closed: a shared one when
+/// it only reads and shares reading (FILE_SHARE_READ), so such readers get
+/// in beside each other; an exclusive one when it writes or shares nothing.
+/// An opener the lock keeps out is refused with SHARING_VIOLATION. An open
+/// that shares writing takes no lock. Where the file system has no locks,
+/// the open goes on without one. Opens with GENERIC_WRITE append (O_APPEND), so bytes
 /// another writer added are never overwritten.
 class PosixFileSystem final : public FileSystem {
  public:
