@@ -179,9 +179,9 @@ TEST_P(FileSystemContract, AnExclusiveOpenShutsOutEveryOtherOpenerUntilItCloses)
     };
     // A reader that shares reading is kept out as well: the holder shares
     // nothing.
-    for (const Second second : {Second{READ, EXCLUSIVE, EXISTING},
-                                Second{READ, SHARES_READING, EXISTING},
-                                Second{READ_WRITE, EXCLUSIVE, ALWAYS}}) {
+    for (const Second second :
+         {Second{READ, EXCLUSIVE, EXISTING}, Second{READ, SHARES_READING, EXISTING},
+          Second{READ_WRITE, EXCLUSIVE, ALWAYS}}) {
       const Opened refused = open(name, second.access, second.share, second.disposition);
       EXPECT_EQ(refused.handle, INVALID_FILE_HANDLE);
       EXPECT_EQ(refused.lastError, os_error::SHARING_VIOLATION);

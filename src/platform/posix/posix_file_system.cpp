@@ -203,8 +203,7 @@ FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAc
     lastError_ = win32CodeOf(errno);
     return INVALID_FILE_HANDLE;
   }
-  const std::uint32_t refusal =
-      settleOpened(lock_, fd, lockOperationFor(desiredAccess, shareMode));
+  const std::uint32_t refusal = settleOpened(lock_, fd, lockOperationFor(desiredAccess, shareMode));
   if (refusal != os_error::SUCCESS) {
     ::close(fd);
     lastError_ = refusal;

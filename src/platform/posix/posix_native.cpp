@@ -108,8 +108,8 @@ int screenOf(const OwnedFd& opened) {
 
 class PosixNativePlatform final : public NativePlatform {
  public:
-  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen,
-                      std::unique_ptr<TerminalModes> modes, std::string arguments)
+  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::unique_ptr<TerminalModes> modes,
+                      std::string arguments)
       : keyboard_(std::move(keyboard)),
         openedScreen_(std::move(openedScreen)),
         modes_(std::move(modes)),

@@ -115,8 +115,8 @@ bool rawModesInForce() {
   termios now{};
   if (handlerState.calls.getModes(handlerState.keyboardFd, &now) != 0) return false;
   const termios& raw = handlerState.raw;
-  constexpr tcflag_t INPUT_FLAGS = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
-                                   IXON | IXOFF;
+  constexpr tcflag_t INPUT_FLAGS =
+      IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF;
   constexpr tcflag_t LOCAL_FLAGS = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
   return (now.c_iflag & INPUT_FLAGS) == (raw.c_iflag & INPUT_FLAGS) &&
          (now.c_lflag & LOCAL_FLAGS) == (raw.c_lflag & LOCAL_FLAGS) &&
