@@ -54,7 +54,11 @@ std::uint32_t desiredAccessOf(std::uint8_t access) {
 
 std::uint32_t shareModeOf(std::uint8_t access) {
   const std::uint32_t code = access & ACCESS_SHARE_CODE;
-  return code == 0 ? 0 : code - 1;
+  const std::uint32_t asked = code == 0 ? 0 : code - 1;
+  // Readers never disturb each other: two runs reading one signature file
+  // or list must both get it whole. Writers stay alone.
+  const bool onlyReads = (desiredAccessOf(access) & platform::GENERIC_WRITE) == 0;
+  return onlyReads ? asked | platform::FILE_SHARE_READ : asked;
 }
 
 std::uint32_t creationDispositionOf(std::uint8_t kind) {

@@ -13,7 +13,7 @@
 
 namespace kestrune {
 
-/// Read an existing file from its start; no sharing.
+/// Read an existing file from its start; shared with other readers only.
 inline constexpr std::uint16_t MODE_INPUT = 0x01A1;
 /// Read and write, create the file if missing, write at its end; no sharing.
 inline constexpr std::uint16_t MODE_APPEND = 0x08E1;
@@ -24,13 +24,13 @@ inline constexpr std::uint16_t MODE_APPEND = 0x08E1;
 /// block afterwards; an append channel stands at the file's end. A file
 /// that another program holds is waited for, for up to about two seconds
 /// (pauses through the platform's process); one that this run holds on
-/// another channel is refused at once. On failure records the RunError,
-/// leaves the number not open and leaves no OS handle behind: 64 empty name
-/// or one with '*' or '?', 52 negative number, 5 record length 0 or an
-/// unknown mode, 55 number already open (that channel untouched), 75 a name
-/// holding a zero byte (without an OS call) or one too long for the OS, 54
-/// append on a file that is not a disk file, or the mapped OS failure (70
-/// for a file still held after the wait).
+/// another channel is refused at once. Input opens share the file with other
+/// readers, of this run or another; append opens share it with nobody. On failure records the
+/// RunError, leaves the number not open and leaves no OS handle behind: 64 empty name or one with
+/// '*' or '?', 52 negative number, 5 record length 0 or an unknown mode, 55 number already open
+/// (that channel untouched), 75 a name holding a zero byte (without an OS call) or one too long for
+/// the OS, 54 append on a file that is not a disk file, or the mapped OS failure (70 for a file
+/// still held after the wait).
 void openChannel(Runtime& rt, std::string_view name, std::int16_t number, std::uint16_t mode,
                  std::uint32_t recordLength);
 

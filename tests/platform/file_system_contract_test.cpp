@@ -23,6 +23,7 @@ namespace os_error = platform::os_error;
 constexpr std::uint32_t READ = platform::GENERIC_READ;
 constexpr std::uint32_t READ_WRITE = platform::GENERIC_READ | platform::GENERIC_WRITE;
 constexpr std::uint32_t EXCLUSIVE = 0;
+constexpr std::uint32_t SHARES_READING = platform::FILE_SHARE_READ;
 constexpr std::uint32_t EXISTING = platform::OPEN_EXISTING;
 constexpr std::uint32_t ALWAYS = platform::OPEN_ALWAYS;
 constexpr std::uint32_t FROM_CURRENT = 1;
@@ -176,10 +177,11 @@ TEST_P(FileSystemContract, AnExclusiveOpenShutsOutEveryOtherOpenerUntilItCloses)
       std::uint32_t share;
       std::uint32_t disposition;
     };
-    // The file layer opens only exclusively. Whether an opener that shares
-    // gets in is the OS's own affair: Win32 refuses it, POSIX cannot tell.
+    // A reader that shares reading is kept out as well: the holder shares
+    // nothing.
     for (const Second second :
-         {Second{READ, EXCLUSIVE, EXISTING}, Second{READ_WRITE, EXCLUSIVE, ALWAYS}}) {
+         {Second{READ, EXCLUSIVE, EXISTING}, Second{READ, SHARES_READING, EXISTING},
+          Second{READ_WRITE, EXCLUSIVE, ALWAYS}}) {
       const Opened refused = open(name, second.access, second.share, second.disposition);
       EXPECT_EQ(refused.handle, INVALID_FILE_HANDLE);
       EXPECT_EQ(refused.lastError, os_error::SHARING_VIOLATION);
@@ -188,6 +190,45 @@ TEST_P(FileSystemContract, AnExclusiveOpenShutsOutEveryOtherOpenerUntilItCloses)
     close(openOrFail(name, READ_WRITE, ALWAYS));
   }
   EXPECT_EQ(folder_->read("held.txt"), "x");
+}
+
+TEST_P(FileSystemContract, ReadersThatShareReadingGetInTogetherAndKeepWritersOut) {
+  const std::string name = folder_->write("shared.txt", "0123456789");
+  const Opened first = open(name, READ, SHARES_READING, EXISTING);
+  const Opened second = open(name, READ, SHARES_READING, EXISTING);
+  ASSERT_NE(first.handle, INVALID_FILE_HANDLE) << "error " << first.lastError;
+  ASSERT_NE(second.handle, INVALID_FILE_HANDLE) << "error " << second.lastError;
+  EXPECT_EQ(read(first.handle, 4), "0123");
+  EXPECT_EQ(read(second.handle, 16), "0123456789") << "each reader has its own pointer";
+  EXPECT_EQ(read(first.handle, 16), "456789");
+
+  struct Shut {
+    const char* what;
+    std::uint32_t access;
+    std::uint32_t share;
+    std::uint32_t disposition;
+  };
+  const Shut shutOut[] = {
+      {"a writer", READ_WRITE, EXCLUSIVE, ALWAYS},
+      {"a writer that shares reading", READ_WRITE, SHARES_READING, ALWAYS},
+      {"a reader that shares nothing", READ, EXCLUSIVE, EXISTING},
+  };
+  for (const bool bothReading : {true, false}) {
+    for (const Shut& opener : shutOut) {
+      const Opened refused = open(name, opener.access, opener.share, opener.disposition);
+      EXPECT_EQ(refused.handle, INVALID_FILE_HANDLE) << opener.what;
+      EXPECT_EQ(refused.lastError, os_error::SHARING_VIOLATION) << opener.what;
+    }
+    if (bothReading) close(first.handle);
+  }
+  close(second.handle);
+
+  const FileHandle writer = openOrFail(name, READ_WRITE, ALWAYS);
+  const Opened reader = open(name, READ, SHARES_READING, EXISTING);
+  EXPECT_EQ(reader.handle, INVALID_FILE_HANDLE) << "no reader gets in beside a writer";
+  EXPECT_EQ(reader.lastError, os_error::SHARING_VIOLATION);
+  close(writer);
+  EXPECT_EQ(folder_->read("shared.txt"), "0123456789");
 }
 
 TEST_P(FileSystemContract, TellsADiskFileFromADevice) {

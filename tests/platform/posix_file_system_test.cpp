@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "lock_holder.h"
+#include "platform/posix/standard_descriptors.h"
 #include "support/temp_directory.h"
 
 namespace kestrune::platform {
@@ -213,6 +215,61 @@ TEST_F(PosixFileSystemTest, HandlesAreInheritableOnlyWhenAsked) {
     EXPECT_EQ((flags & FD_CLOEXEC) == 0, inherit);
     files.closeHandle(file);
   }
+}
+
+/// Runs `body` in a child process with the standard descriptors `closed`
+/// closed; its exit code is what it returns.
+template <class Body>
+int inChildWithClosed(std::initializer_list<int> closed, Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    for (const int fd : closed) ::close(fd);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST_F(PosixFileSystemTest, AnOpenNeverTakesAClosedStandardDescriptor) {
+  const std::string name = dir.write("f.txt", "x");
+  for (const std::uint32_t access : {GENERIC_READ, READ_WRITE}) {
+    for (const bool inherit : {true, false}) {
+      const int result = inChildWithClosed({0, 1, 2}, [&] {
+        const FileHandle file = open(name, access, OPEN_ALWAYS, 0, inherit);
+        if (file == INVALID_FILE_HANDLE) return 1;
+        if (file <= 2) return 2;
+        const int flags = ::fcntl(static_cast<int>(file), F_GETFD);
+        if (((flags & FD_CLOEXEC) == 0) != inherit) return 3;
+        if (::fcntl(0, F_GETFD) >= 0 || ::fcntl(1, F_GETFD) >= 0) return 4;
+        // The lock went along to the new number.
+        const FileHandle second = open(name, access, OPEN_ALWAYS, 0, true);
+        if (second != INVALID_FILE_HANDLE || files.getLastError() != os_error::SHARING_VIOLATION)
+          return 5;
+        return 0;
+      });
+      EXPECT_EQ(result, 0) << access << " " << inherit;
+    }
+  }
+}
+
+TEST_F(PosixFileSystemTest, ClosedStandardDescriptorsGetTheNullDeviceAndOpenOnesStay) {
+  const int result = inChildWithClosed({1}, [] {
+    struct stat before0 {};
+    struct stat before2 {};
+    if (::fstat(0, &before0) != 0 || ::fstat(2, &before2) != 0) return 1;
+    occupyClosedStandardDescriptors();
+    struct stat null {};
+    struct stat now {};
+    if (::stat("/dev/null", &null) != 0 || ::fstat(1, &now) != 0) return 2;
+    if (now.st_rdev != null.st_rdev || (::fcntl(1, F_GETFL) & O_ACCMODE) != O_RDWR) return 3;
+    struct stat after0 {};
+    struct stat after2 {};
+    if (::fstat(0, &after0) != 0 || ::fstat(2, &after2) != 0) return 4;
+    if (after0.st_ino != before0.st_ino || after2.st_ino != before2.st_ino) return 5;
+    return 0;
+  });
+  EXPECT_EQ(result, 0);
 }
 
 TEST_F(PosixFileSystemTest, AFullDiskIsDiskFull) {

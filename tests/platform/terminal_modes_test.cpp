@@ -103,6 +103,92 @@ TEST_F(PseudoTerminal, WriteToAPipeWithoutReaderIsAnErrorWhileAlive) {
   ::close(pipeFds[1]);
 }
 
+// ---------------------------------------------- a terminal refusing its modes
+
+/// What the stand-in mode calls refuse next; the rest reaches the terminal.
+struct ModeFaults {
+  int readsAllowed = 1000;  ///< reads that still succeed; those after fail
+  int setFailures = 0;
+  bool setsIgnored = false;  ///< a set reports success and changes nothing
+  int setCalls = 0;
+};
+ModeFaults modeFaults;
+
+int faultyGetModes(int fd, termios* modes) {
+  if (modeFaults.readsAllowed-- <= 0) {
+    errno = EIO;
+    return -1;
+  }
+  return ::tcgetattr(fd, modes);
+}
+
+int faultySetModes(int fd, int when, const termios* modes) {
+  ++modeFaults.setCalls;
+  if (modeFaults.setFailures > 0) {
+    --modeFaults.setFailures;
+    errno = EIO;
+    return -1;
+  }
+  return modeFaults.setsIgnored ? 0 : ::tcsetattr(fd, when, modes);
+}
+
+constexpr TerminalCalls FAULTY_CALLS{faultyGetModes, faultySetModes};
+
+/// Whether the master side receives anything within a short while.
+bool masterReceives(int master) {
+  pollfd ready{master, POLLIN, 0};
+  return ::poll(&ready, 1, 200) == 1;
+}
+
+struct StartFault {
+  const char* what;
+  ModeFaults faults;
+};
+
+class ModesRefused : public PseudoTerminal, public ::testing::WithParamInterface<StartFault> {};
+
+TEST_P(ModesRefused, LeavesTheTerminalAsFoundAndSaysSo) {
+  modeFaults = GetParam().faults;
+  {
+    TerminalModes modes(slave_, slave_, FAULTY_CALLS);
+    EXPECT_FALSE(modes.isRaw());
+    EXPECT_TRUE(sameModes(modesNow(), found_));
+  }
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+  EXPECT_FALSE(masterReceives(master_)) << "a run that cannot start draws nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, ModesRefused,
+    ::testing::Values(StartFault{"ModesCannotBeRead", {.readsAllowed = 0}},
+                      StartFault{"RawModesCannotBeSet", {.setFailures = 1}},
+                      StartFault{"RawModesSetWithoutEffect", {.setsIgnored = true}},
+                      StartFault{"RawModesCannotBeReadBack", {.readsAllowed = 1}}),
+    [](const ::testing::TestParamInfo<StartFault>& fault) {
+      return std::string(fault.param.what);
+    });
+
+TEST_F(PseudoTerminal, TheModesCallsInForceGiveRawMode) {
+  modeFaults = {};
+  TerminalModes modes(slave_, slave_, FAULTY_CALLS);
+  EXPECT_TRUE(modes.isRaw());
+  EXPECT_TRUE(isRaw(modesNow()));
+}
+
+TEST_F(PseudoTerminal, AFailedRestoreIsTriedOnceMore) {
+  for (const int failures : {1, 2}) {
+    modeFaults = {};
+    TerminalModes modes(slave_, slave_, FAULTY_CALLS);
+    ASSERT_TRUE(modes.isRaw());
+    modeFaults.setCalls = 0;
+    modeFaults.setFailures = failures;
+    modes.restore();
+    EXPECT_EQ(modeFaults.setCalls, 2) << failures;
+    EXPECT_EQ(sameModes(modesNow(), found_), failures == 1) << failures;
+    ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &found_), 0);
+  }
+}
+
 // Waits until the slave side has a whole line to read, so that what the
 // master typed has been through the line discipline.
 bool lineWaiting(int slave) {

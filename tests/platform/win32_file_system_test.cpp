@@ -110,6 +110,22 @@ TEST_F(Win32FileSystemTest, TheHandleIsInheritedOnlyWhenAsked) {
   }
 }
 
+TEST_F(Win32FileSystemTest, ThisProgramsOwnFileIsRefusedForWritingAsAccessDenied) {
+  char own[MAX_PATH + 1] = {};
+  ASSERT_GT(::GetModuleFileNameA(nullptr, own, MAX_PATH), 0U);
+  const auto writing = open(own, READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
+  if (writing.result != INVALID_FILE_HANDLE) GTEST_SKIP() << "this system lets it be written";
+  EXPECT_EQ(writing.lastError, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+
+  // A sharing refusal by any other holder stays one.
+  const std::string name = dir_.write("held.txt", "x");
+  const auto holder = open(name, GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
+  ASSERT_NE(holder.result, INVALID_FILE_HANDLE);
+  const auto refused = open(name, READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
+  EXPECT_EQ(refused.result, INVALID_FILE_HANDLE);
+  EXPECT_EQ(refused.lastError, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
+}
+
 TEST_F(Win32FileSystemTest, SetErrorModeGivesBackThePreviousMode) {
   constexpr std::uint32_t QUIET = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
   const std::uint32_t previous = files_.setErrorMode(QUIET);

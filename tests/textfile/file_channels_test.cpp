@@ -181,18 +181,33 @@ TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
   closeChannel(rt, 1);
 }
 
-TEST_F(OpenChannelTest, AFileOpenHereCannotBeOpenedOnASecondChannel) {
-  const std::string name = dir.write("one.txt", "abc");
+TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
+  const std::string name = dir.write("one.txt", "abc\r\n");
   openChannel(rt, name, 1, MODE_INPUT, 128);
-  expectOpenFails(name, 2, MODE_INPUT, 70);
+  rt.runError = 0;
+  openChannel(rt, name, 2, MODE_INPUT, 128);
+  EXPECT_EQ(rt.runError, 0) << "a second reader gets in beside the first";
+  EXPECT_EQ(readLine(rt, 2), "abc");
+  EXPECT_EQ(readLine(rt, 1), "abc") << "each reader has its own position";
+  closeChannel(rt, 2);
   expectOpenFails(name, 2, MODE_APPEND, 70);
+
+  // Another program's reader, sharing as the file layer does, gets in too.
+  const platform::FileHandle other =
+      memory.createFile(name.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ, false,
+                        platform::OPEN_EXISTING, 0);
+  EXPECT_NE(other, platform::INVALID_FILE_HANDLE);
   closeChannel(rt, 1);
+  expectOpenFails(name, 1, MODE_APPEND, 70);
+  memory.closeHandle(other);
+
   rt.runError = 0;
   openChannel(rt, name, 2, MODE_APPEND, 128);
   EXPECT_NE(findChannel(rt, 2), nullptr);
   EXPECT_EQ(rt.runError, 0);
+  expectOpenFails(name, 1, MODE_INPUT, 70);
   closeChannel(rt, 2);
-  EXPECT_EQ(dir.read("one.txt"), "abc");
+  EXPECT_EQ(dir.read("one.txt"), "abc\r\n");
 }
 
 TEST_F(OpenChannelTest, ChecksTheRequestInOrderBeforeTheOsSeesIt) {

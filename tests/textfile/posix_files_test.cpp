@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "platform/lock_holder.h"
@@ -103,6 +105,48 @@ TEST_F(PosixFilesTest, AFileThisRunHoldsIsRefusedAtOnceUnderALinkToIt) {
   EXPECT_EQ(rt.runError, 70);
   EXPECT_EQ(platform.process.pauses, 0) << "a run never waits for itself";
   closeChannel(rt, 1);
+}
+
+TEST_F(PosixFilesTest, ThisProgramsOwnFileIsRefusedAtOnceAnotherRunningProgramIsWaitedFor) {
+  char own[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", own, sizeof own - 1);
+  if (length <= 0) GTEST_SKIP() << "no /proc to tell this program's file";
+  const int probe = ::open(own, O_WRONLY);
+  const int probeError = errno;
+  if (probe >= 0) ::close(probe);
+  if (probe >= 0 || probeError != ETXTBSY)
+    GTEST_SKIP() << "the running program's file is not busy here (an emulator runs it)";
+  struct stat before {};
+  ASSERT_EQ(::stat(own, &before), 0);
+  expectOpenFails(own, MODE_APPEND, 70);
+  EXPECT_EQ(platform.process.pauses, 0) << "this run holds its own file: no wait frees it";
+
+  // Another program's file is busy only while it runs.
+  const std::string other = dir.file("other-program");
+  ASSERT_EQ(::system(("cp /bin/sleep '" + other + "'").c_str()), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execl(other.c_str(), "other-program", "30", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Busy as soon as the child has exec'd it.
+  int busy = -1;
+  for (int tries = 0; tries < 1000 && busy != ETXTBSY; ++tries) {
+    const int fd = ::open(other.c_str(), O_WRONLY);
+    busy = fd < 0 ? errno : 0;
+    if (fd >= 0) ::close(fd);
+    ::usleep(10000);
+  }
+  ASSERT_EQ(busy, ETXTBSY);
+  expectOpenFails(other, MODE_APPEND, 70);
+  EXPECT_GT(platform.process.pauses, 0) << "another program's hold is waited for";
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+
+  struct stat after {};
+  ASSERT_EQ(::stat(own, &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
 }
 
 // ------------------------------------------------- file systems without locks

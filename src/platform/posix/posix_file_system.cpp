@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/standard_descriptors.h"
 #include "platform/posix/write_all.h"
 
 namespace kestrune::platform {
@@ -87,8 +88,21 @@ std::uint32_t missingNameCode(const char* name) {
   return isDirectory(parentOf(name)) ? os_error::FILE_NOT_FOUND : os_error::PATH_NOT_FOUND;
 }
 
+/// Whether `name` is the file this process runs from. Only Linux tells,
+/// through /proc; elsewhere the answer is no.
+bool isOwnExecutable(const char* name) {
+  struct stat own {};
+  struct stat named {};
+  if (::stat("/proc/self/exe", &own) != 0 || ::stat(name, &named) != 0) return false;
+  return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+}
+
 std::uint32_t openErrorCode(const char* name, int error) {
-  return error == ENOENT ? missingNameCode(name) : win32CodeOf(error);
+  if (error == ENOENT) return missingNameCode(name);
+  // A program being run cannot be written. When it is this one, no wait
+  // frees it: the refusal is final, not another program's passing hold.
+  if (error == ETXTBSY && isOwnExecutable(name)) return os_error::ACCESS_DENIED;
+  return win32CodeOf(error);
 }
 
 int accessFlags(std::uint32_t desiredAccess) {
@@ -108,10 +122,22 @@ int openRetrying(const char* name, int flags) {
   return fd;
 }
 
-int lockRetrying(PosixFileSystem::LockCall lock, int fd) {
+/// The flock operation that keeps out whom the share mode keeps out, or 0
+/// for none. A lock cannot let readers in beside a writer, so an open that
+/// writes, or one that shares nothing, excludes every other locking opener;
+/// an open that only reads and shares reading lets other such readers in.
+/// One that lets writers in takes no lock at all.
+int lockOperationFor(std::uint32_t desiredAccess, std::uint32_t shareMode) {
+  if ((shareMode & FILE_SHARE_WRITE) != 0) return 0;
+  const bool onlyReads = (desiredAccess & GENERIC_WRITE) == 0;
+  if (onlyReads && (shareMode & FILE_SHARE_READ) != 0) return LOCK_SH;
+  return LOCK_EX;
+}
+
+int lockRetrying(PosixFileSystem::LockCall lock, int fd, int operation) {
   int result = -1;
   do {
-    result = lock(fd, LOCK_EX | LOCK_NB);
+    result = lock(fd, operation | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   return result;
 }
@@ -122,10 +148,10 @@ bool locksUnsupported(int error) {
   return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
 }
 
-/// 0 when `fd` is locked exclusively or cannot be locked on its file
+/// 0 when `fd` is locked by `operation` or cannot be locked on its file
 /// system, else the Win32 code of the refusal.
-std::uint32_t lockExclusively(PosixFileSystem::LockCall lock, int fd) {
-  if (lockRetrying(lock, fd) == 0) return os_error::SUCCESS;
+std::uint32_t lockHeld(PosixFileSystem::LockCall lock, int fd, int operation) {
+  if (lockRetrying(lock, fd, operation) == 0) return os_error::SUCCESS;
   const int error = errno;
   if (locksUnsupported(error)) return os_error::SUCCESS;
   return win32CodeOf(error);
@@ -133,12 +159,12 @@ std::uint32_t lockExclusively(PosixFileSystem::LockCall lock, int fd) {
 
 /// 0 when the freshly opened `fd` may be handed out, else the Win32 code
 /// that refuses it.
-std::uint32_t settleOpened(PosixFileSystem::LockCall lock, int fd, bool exclusive) {
+std::uint32_t settleOpened(PosixFileSystem::LockCall lock, int fd, int lockOperation) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return win32CodeOf(errno);
   if (S_ISDIR(status.st_mode)) return os_error::ACCESS_DENIED;
-  if (exclusive) {
-    const std::uint32_t refusal = lockExclusively(lock, fd);
+  if (lockOperation != 0) {
+    const std::uint32_t refusal = lockHeld(lock, fd, lockOperation);
     if (refusal != os_error::SUCCESS) return refusal;
   }
   // O_NONBLOCK only kept the open of a FIFO without a writer from hanging;
@@ -167,12 +193,17 @@ FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAc
   if (creationDisposition == OPEN_ALWAYS) flags |= O_CREAT;
   if (!inheritHandle) flags |= O_CLOEXEC;
 
-  const int fd = openRetrying(name, flags);
-  if (fd < 0) {
+  const int opened = openRetrying(name, flags);
+  if (opened < 0) {
     lastError_ = openErrorCode(name, errno);
     return INVALID_FILE_HANDLE;
   }
-  const std::uint32_t refusal = settleOpened(lock_, fd, shareMode == 0);
+  const int fd = aboveStandardDescriptors(opened);
+  if (fd < 0) {
+    lastError_ = win32CodeOf(errno);
+    return INVALID_FILE_HANDLE;
+  }
+  const std::uint32_t refusal = settleOpened(lock_, fd, lockOperationFor(desiredAccess, shareMode));
   if (refusal != os_error::SUCCESS) {
     ::close(fd);
     lastError_ = refusal;

@@ -9,11 +9,14 @@
 namespace kestrune::platform {
 
 /// The file system of a POSIX OS. File handles are the file descriptors.
-/// An exclusive open (share mode 0) holds a non-blocking exclusive flock
-/// until it is closed, so a second exclusive opener is refused with
-/// SHARING_VIOLATION. Where the file system has no such locks, the open
-/// goes on without one. Opens with GENERIC_WRITE append (O_APPEND), so bytes
-/// another writer added are never overwritten.
+/// An open holds a non-blocking flock until it is closed: a shared one when
+/// it only reads and shares reading (FILE_SHARE_READ), so such readers get
+/// in beside each other; an exclusive one when it writes or shares nothing.
+/// An opener the lock keeps out is refused with SHARING_VIOLATION. An open
+/// that shares writing takes no lock. Where the file system has no locks,
+/// the open goes on without one. Opens with GENERIC_WRITE append (O_APPEND),
+/// so bytes another writer added are never overwritten. No open lands on a
+/// closed standard descriptor (0, 1 or 2).
 class PosixFileSystem final : public FileSystem {
  public:
   /// How a lock is taken: flock's signature, so a test can stand in for a
@@ -24,8 +27,9 @@ class PosixFileSystem final : public FileSystem {
 
   /// Opens `name` (its bytes up to the first zero byte). Returns the file
   /// descriptor, or INVALID_FILE_HANDLE with the last error set: 2 missing
-  /// file, 3 missing directory, 5 refused or a directory, 32 locked by
-  /// another opener, 4 too many open files, 206 name too long.
+  /// file, 3 missing directory, 5 refused, a directory or this program's own
+  /// running file, 32 locked by another opener (or another running program's
+  /// file), 4 too many open files, 206 name too long.
   FileHandle createFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode,
                         bool inheritHandle, std::uint32_t creationDisposition,
                         std::uint32_t flagsAndAttributes) override;

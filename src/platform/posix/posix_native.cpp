@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/repainting_file_system.h"
+#include "platform/posix/standard_descriptors.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
 
@@ -69,26 +71,44 @@ bool localeIsUtf8() {
   std::exit(EXIT_NO_CONSOLE);
 }
 
+/// The controlling terminal, opened with `flags`, never on a standard
+/// descriptor.
+OwnedFd openTerminal(int flags) {
+  int fd = -1;
+  do {
+    fd = ::open(CONTROLLING_TERMINAL, flags | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return OwnedFd{aboveStandardDescriptors(fd)};
+}
+
+/// Whether `fd` is a terminal the screen can be written to: one opened for
+/// reading only (`1</dev/tty`) is not.
+bool isWritableTerminal(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::isatty(fd) != 0;
+}
+
 OwnedFd openScreen() {
-  if (::isatty(STDOUT_FILENO) != 0) return OwnedFd{};
-  if (::isatty(STDERR_FILENO) != 0) return OwnedFd{};
-  return OwnedFd{::open(CONTROLLING_TERMINAL, O_WRONLY | O_NOCTTY | O_CLOEXEC)};
+  if (isWritableTerminal(STDOUT_FILENO)) return OwnedFd{};
+  if (isWritableTerminal(STDERR_FILENO)) return OwnedFd{};
+  return openTerminal(O_RDWR);
 }
 
 int screenOf(const OwnedFd& opened) {
-  if (::isatty(STDOUT_FILENO) != 0) return STDOUT_FILENO;
-  if (::isatty(STDERR_FILENO) != 0) return STDERR_FILENO;
+  if (isWritableTerminal(STDOUT_FILENO)) return STDOUT_FILENO;
+  if (isWritableTerminal(STDERR_FILENO)) return STDERR_FILENO;
   return opened.get();
 }
 
 class PosixNativePlatform final : public NativePlatform {
  public:
-  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::string arguments)
+  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::unique_ptr<TerminalModes> modes,
+                      std::string arguments)
       : keyboard_(std::move(keyboard)),
         openedScreen_(std::move(openedScreen)),
-        modes_(keyboard_.get(), screenOf(openedScreen_)),
-        console_({screenOf(openedScreen_), keyboard_.get(), localeIsUtf8(), modes_.typedAhead()},
-                 modes_.requests(), [] { ::raise(SIGHUP); }),
+        modes_(std::move(modes)),
+        console_({screenOf(openedScreen_), keyboard_.get(), localeIsUtf8(), modes_->typedAhead()},
+                 modes_->requests(), [] { ::raise(SIGHUP); }),
         files_(posixFiles_, console_),
         process_([this] { leaveTerminal(); }),
         services_{console_, files_, process_, std::move(arguments), CommandLineStyle::posix} {}
@@ -100,12 +120,12 @@ class PosixNativePlatform final : public NativePlatform {
  private:
   void leaveTerminal() {
     console_.repaint();
-    modes_.restore();
+    modes_->restore();
   }
 
   OwnedFd keyboard_;
   OwnedFd openedScreen_;
-  TerminalModes modes_;
+  std::unique_ptr<TerminalModes> modes_;
   TerminalConsole console_;
   PosixFileSystem posixFiles_;
   RepaintingFileSystem files_;
@@ -116,11 +136,20 @@ class PosixNativePlatform final : public NativePlatform {
 }  // namespace
 
 std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv) {
-  // The keyboard first: without it nothing else may be touched.
-  OwnedFd keyboard{::open(CONTROLLING_TERMINAL, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)};
+  // Before any open: a closed standard descriptor would be taken by the
+  // terminal or a file, and its writes would land there.
+  occupyClosedStandardDescriptors();
+  // The keyboard first, in raw mode: without it nothing else may be touched.
+  OwnedFd keyboard = openTerminal(O_RDONLY | O_NONBLOCK);
   if (keyboard.get() < 0) failWithoutConsole();
-  return std::make_unique<PosixNativePlatform>(std::move(keyboard), openScreen(),
-                                               joinArguments(argc, argv));
+  OwnedFd screen = openScreen();
+  auto modes = std::make_unique<TerminalModes>(keyboard.get(), screenOf(screen));
+  if (!modes->isRaw()) {
+    modes.reset();
+    failWithoutConsole();
+  }
+  return std::make_unique<PosixNativePlatform>(std::move(keyboard), std::move(screen),
+                                               std::move(modes), joinArguments(argc, argv));
 }
 
 }  // namespace kestrune::platform

@@ -9,5 +9,6 @@ target_sources(kestrune_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_all.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix_native.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/standard_descriptors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/posix_file_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/repainting_file_system.cpp)

@@ -51,6 +51,7 @@ bool endsTheProcess(int signal) {
 // nothing else, which is why this one object is process-wide; handlers only
 // read it and call tcsetattr, write, sigaction and raise.
 struct HandlerState {
+  TerminalCalls calls;
   int keyboardFd = -1;
   int screenFd = -1;
   bool haveModes = false;
@@ -75,19 +76,51 @@ termios rawModesFrom(termios modes) {
 }
 
 // Async-signal-safe.
-void putTerminalBack() {
-  if (handlerState.rawInForce == 0) return;
-  handlerState.rawInForce = 0;
-  writeAll(handlerState.screenFd, TERMINAL_RESTORE);
-  if (handlerState.haveModes) ::tcsetattr(handlerState.keyboardFd, TCSANOW, &handlerState.saved);
+bool setModes(const termios& modes) {
+  int result = -1;
+  do {
+    result = handlerState.calls.setModes(handlerState.keyboardFd, TCSANOW, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+// Async-signal-safe. A terminal left raw is unusable for the shell, so a
+// failed try is made once more.
+void setSavedModes() {
+  if (!setModes(handlerState.saved)) setModes(handlerState.saved);
 }
 
 // Async-signal-safe.
-void takeTerminal() {
-  if (handlerState.installed == 0) return;
-  if (handlerState.haveModes) ::tcsetattr(handlerState.keyboardFd, TCSANOW, &handlerState.raw);
+void putTerminalBack() {
+  if (handlerState.rawInForce == 0) return;
+  handlerState.rawInForce = 0;
+  const int savedErrno = errno;
+  writeAll(handlerState.screenFd, TERMINAL_RESTORE);
+  if (handlerState.haveModes) setSavedModes();
+  errno = savedErrno;
+}
+
+// Async-signal-safe. Whether the raw modes were set.
+bool takeTerminal() {
+  if (handlerState.installed == 0) return false;
+  const bool set = handlerState.haveModes && setModes(handlerState.raw);
   handlerState.rawInForce = 1;
   handlerState.requests.repaint = 1;
+  return set;
+}
+
+/// Whether the keyboard's modes now are the raw ones asked for: a terminal
+/// may take some of a request and still report success.
+bool rawModesInForce() {
+  termios now{};
+  if (handlerState.calls.getModes(handlerState.keyboardFd, &now) != 0) return false;
+  const termios& raw = handlerState.raw;
+  constexpr tcflag_t INPUT_FLAGS =
+      IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF;
+  constexpr tcflag_t LOCAL_FLAGS = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+  return (now.c_iflag & INPUT_FLAGS) == (raw.c_iflag & INPUT_FLAGS) &&
+         (now.c_lflag & LOCAL_FLAGS) == (raw.c_lflag & LOCAL_FLAGS) &&
+         now.c_cc[VMIN] == raw.c_cc[VMIN] && now.c_cc[VTIME] == raw.c_cc[VTIME];
 }
 
 extern "C" void endOnSignal(int signal) {
@@ -168,18 +201,25 @@ std::size_t bytesWaiting(int fd) {
 
 }  // namespace
 
-TerminalModes::TerminalModes(int keyboardFd, int screenFd) {
+TerminalModes::TerminalModes(int keyboardFd, int screenFd, TerminalCalls calls) {
   assert(handlerState.installed == 0 && "only one TerminalModes may live at a time");
+  handlerState.calls = calls;
   handlerState.keyboardFd = keyboardFd;
   handlerState.screenFd = screenFd;
-  handlerState.haveModes = ::tcgetattr(keyboardFd, &handlerState.saved) == 0;
+  handlerState.haveModes = calls.getModes(keyboardFd, &handlerState.saved) == 0;
   handlerState.raw = rawModesFrom(handlerState.saved);
   handlerState.requests.resize = 0;
   // Handlers first: a signal between the switch and their installation
   // would leave the terminal raw.
   installHandlers();
   handlerState.installed = 1;
-  takeTerminal();
+  raw_ = takeTerminal() && rawModesInForce();
+  if (!raw_) {
+    // Whatever part of raw mode was taken goes back; nothing was drawn that
+    // needs undoing. Until then a signal still puts the terminal back.
+    if (handlerState.haveModes) setSavedModes();
+    handlerState.rawInForce = 0;
+  }
   // Raw mode does not touch what was typed before it; those bytes were typed in cooked mode.
   typedAhead_ = handlerState.haveModes ? bytesWaiting(keyboardFd) : 0;
   handlerState.requests.repaint = 0;

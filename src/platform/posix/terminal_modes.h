@@ -2,6 +2,8 @@
 // the terminal back as it was found however the process ends.
 #pragma once
 
+#include <termios.h>
+
 #include <csignal>
 #include <cstddef>
 
@@ -13,6 +15,14 @@ struct TerminalRequests {
   volatile std::sig_atomic_t resize = 0;
   /// The terminal's picture is lost: the process was stopped and continued.
   volatile std::sig_atomic_t repaint = 0;
+};
+
+/// How a terminal's modes are read and set: tcgetattr's and tcsetattr's
+/// signatures, so a test can stand in for a terminal that refuses them. The
+/// calls must be safe in a signal handler, as those two are.
+struct TerminalCalls {
+  int (*getModes)(int fd, termios* modes) = ::tcgetattr;
+  int (*setModes)(int fd, int when, const termios* modes) = ::tcsetattr;
 };
 
 /// Holds the keyboard terminal in raw input mode for as long as it lives
@@ -28,16 +38,23 @@ struct TerminalRequests {
 class TerminalModes {
  public:
   /// Saves the modes of `keyboardFd`, installs the signal handlers and
-  /// switches to raw input. A keyboard that is no terminal keeps its modes.
-  /// `screenFd` receives TERMINAL_RESTORE whenever the terminal is put back.
-  TerminalModes(int keyboardFd, int screenFd);
+  /// switches to raw input. When the modes cannot be read, or raw input
+  /// cannot be set in full, the keyboard is left in the modes it had (see
+  /// `isRaw`). `screenFd` receives TERMINAL_RESTORE whenever the terminal is
+  /// put back.
+  TerminalModes(int keyboardFd, int screenFd, TerminalCalls calls = {});
   ~TerminalModes();
   TerminalModes(const TerminalModes&) = delete;
   TerminalModes& operator=(const TerminalModes&) = delete;
 
+  /// Whether the keyboard went into raw input mode at start: its modes were
+  /// read, set, and read back as set. Without it Enter never reaches the
+  /// program, so a run must not go on.
+  bool isRaw() const { return raw_; }
   /// Puts the terminal back as found (modes, default colours, automatic
-  /// margins, cursor shown) and takes the signal handlers away. Calls after
-  /// the first do nothing.
+  /// margins, cursor shown) and takes the signal handlers away. Setting the
+  /// modes back is tried a second time when the first try fails. Calls
+  /// after the first do nothing.
   void restore();
   /// Where the signal handlers leave their requests.
   TerminalRequests& requests();
@@ -47,6 +64,7 @@ class TerminalModes {
 
  private:
   std::size_t typedAhead_ = 0;
+  bool raw_ = false;
 };
 
 }  // namespace kestrune::platform

@@ -23,6 +23,32 @@ bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity) {
   return ::GetFileInformationByHandle(handle, &identity) != FALSE;
 }
 
+/// The identity of the file `name` leads to. Asking for no access at all,
+/// with every share flag, opens even a file that another handle holds
+/// exclusively; a directory needs the backup flag.
+bool identityOfName(const char* name, BY_HANDLE_FILE_INFORMATION& identity) {
+  const win32::OwnedHandle named(
+      ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return named.valid() && identityOf(named.get(), identity);
+}
+
+bool sameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other) {
+  return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+/// Whether `name` is the file this process runs from.
+bool isOwnExecutable(const char* name) {
+  char own[MAX_PATH + 1] = {};
+  const DWORD length = ::GetModuleFileNameA(nullptr, own, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  BY_HANDLE_FILE_INFORMATION ownIdentity{};
+  BY_HANDLE_FILE_INFORMATION namedIdentity{};
+  return identityOfName(own, ownIdentity) && identityOfName(name, namedIdentity) &&
+         sameIdentity(ownIdentity, namedIdentity);
+}
+
 }  // namespace
 
 FileHandle Win32FileSystem::createFile(const char* name, std::uint32_t desiredAccess,
@@ -33,8 +59,15 @@ FileHandle Win32FileSystem::createFile(const char* name, std::uint32_t desiredAc
   security.nLength = sizeof(security);
   security.lpSecurityDescriptor = nullptr;
   security.bInheritHandle = inheritHandle ? TRUE : FALSE;
-  return fileHandleOf(::CreateFileA(name, desiredAccess, shareMode, &security, creationDisposition,
-                                    flagsAndAttributes, nullptr));
+  const HANDLE opened = ::CreateFileA(name, desiredAccess, shareMode, &security,
+                                      creationDisposition, flagsAndAttributes, nullptr);
+  if (opened == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+    // The running program's file is held by this very run: no wait frees
+    // it, so it is refused for good rather than as another program's hold.
+    const bool own = isOwnExecutable(name);
+    ::SetLastError(own ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION);
+  }
+  return fileHandleOf(opened);
 }
 
 std::uint32_t Win32FileSystem::getFileType(FileHandle file) {
@@ -71,17 +104,10 @@ bool Win32FileSystem::closeHandle(FileHandle file) {
 }
 
 bool Win32FileSystem::isSameFile(FileHandle file, const char* name) {
-  // Asking for no access at all, with every share flag, opens even a file
-  // that another handle holds exclusively; a directory needs the backup flag.
-  const win32::OwnedHandle named(
-      ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   BY_HANDLE_FILE_INFORMATION held{};
-  BY_HANDLE_FILE_INFORMATION other{};
-  if (!named.valid() || !identityOf(handleOf(file), held) || !identityOf(named.get(), other))
-    return false;
-  return held.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-         held.nFileIndexHigh == other.nFileIndexHigh && held.nFileIndexLow == other.nFileIndexLow;
+  BY_HANDLE_FILE_INFORMATION named{};
+  return identityOfName(name, named) && identityOf(handleOf(file), held) &&
+         sameIdentity(held, named);
 }
 
 std::uint32_t Win32FileSystem::setErrorMode(std::uint32_t mode) {

@@ -14,6 +14,8 @@ class Win32FileSystem final : public FileSystem {
  public:
   /// CreateFileA with a SECURITY_ATTRIBUTES that holds no security
   /// descriptor and says whether the handle is inherited, and no template.
+  /// The file this program runs from, which its own run holds, is refused
+  /// with ERROR_ACCESS_DENIED instead of ERROR_SHARING_VIOLATION.
   FileHandle createFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode,
                         bool inheritHandle, std::uint32_t creationDisposition,
                         std::uint32_t flagsAndAttributes) override;

@@ -1,0 +1,39 @@
+# Six runs starting at once on one large list file, while another program
+# reads it too, all load it whole: readers share it, so none is shut out.
+DEADLINE_SECONDS=180
+source "$(dirname "$0")/lib.sh" "$@"
+need_tmux
+
+RUNS=6
+ENTRIES=30000
+# 10 MB: short descriptions, long paths.
+awk -v n="$ENTRIES" 'BEGIN {
+  printf "%d\r\n", n
+  for (i = 1; i <= n; i++) printf "Entry %d\r\n%0330d.sig\r\n", i, i
+}' >"$WORK/kest.cfg"
+(($(stat -c %s "$WORK/kest.cfg") >= 10000000)) || fail "the list file is under 10 MB"
+
+pane_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
+
+# Another program reads the list all the while, as a seventh run would.
+tm new-session -d -s holder -c "$WORK" "flock --shared --nonblock kest.cfg sleep 600"
+wait_for "the other reader's lock" sh -c "! flock --exclusive --nonblock '$WORK/kest.cfg' true"
+
+for run in $(seq "$RUNS"); do
+  tm new-session -d -s "run$run" -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color \
+    "$(printf '%q target%s.txt; echo $? > rc-%s; exec cat' "$KESTRUNE" "$run" "$run")"
+done
+for run in $(seq "$RUNS"); do
+  wait_for "run $run's prompt" pane_has "run$run" "$PROMPT"
+  tm send-keys -t "run$run" -H 0d
+done
+for run in $(seq "$RUNS"); do
+  wait_for "run $run's menu" pane_has "run$run" "$MENU_PROMPT"
+  # The last entry stands right above the blank row and the prompt.
+  tail=$(tm capture-pane -p -t "run$run" | grep -v '^$' | tail -2)
+  expect_equal "run $run: the end of its menu" "$tail" \
+    "$(printf '%15s%d%8sEntry %d\n%s' '' "$ENTRIES" '' "$ENTRIES" "$MENU_PROMPT")"
+  tm send-keys -t "run$run" -H 0d
+  wait_for "run $run to end" test -s "$WORK/rc-$run"
+  expect_equal "run $run: exit status" "$(cat "$WORK/rc-$run")" "0"
+done
