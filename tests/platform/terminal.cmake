@@ -1,6 +1,7 @@
 if(NOT WIN32)
   kestrune_add_test(terminal_tests
     SOURCES
+      idle_wait_test.cpp
       key_decoder_test.cpp
       screen_renderer_test.cpp
       terminal_console_test.cpp
