@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The processor time kestrune takes while it waits for the user: at the
-# continue prompt (the Enter wait) and at the menu's selection prompt (the
-# reply), each measured over a few seconds on a terminal of its own (a tmux
-# pane), as a percentage of one core.
-# Usage: bench/idle_cpu.sh path/to/kestrune [seconds per wait, default 5]
+# What kestrune costs while it waits for the user: at the continue prompt
+# (the Enter wait) and at the menu's selection prompt (the reply), each
+# measured over a few seconds on a terminal of its own (a tmux pane): the
+# processor time as a percentage of one core, and how often the process woke
+# up (context switches per second: each time it slept and ran again).
+# Usage: bench/idle_cpu.sh path/to/kestrune [seconds per wait, default 10]
 set -euo pipefail
 
 KESTRUNE=$(realpath "${1:?"usage: $0 path/to/kestrune [seconds]"}")
-SECONDS_PER_WAIT=${2:-5}
+SECONDS_PER_WAIT=${2:-10}
 WORK=$(mktemp -d)
 SOCKET="kestrune-idle-$$"
 export TMUX_TMPDIR="$WORK"
@@ -39,15 +40,26 @@ cpu_nanoseconds() {
   fi
 }
 
-# Percentage of one core the process used over SECONDS_PER_WAIT seconds.
+# Times the process was switched out, by its own sleep or by the scheduler:
+# every one of them is followed by a wake-up.
+context_switches() {
+  awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { n += $2 } END { print n }' "/proc/$1/status"
+}
+
+# Percentage of one core the process used and its wake-ups per second, over
+# SECONDS_PER_WAIT seconds.
 measure() {
-  local pid=$1 before after start end
+  local pid=$1 before after switches_before switches_after start end
+  switches_before=$(context_switches "$pid")
   before=$(cpu_nanoseconds "$pid")
   start=$(date +%s%N)
   sleep "$SECONDS_PER_WAIT"
   after=$(cpu_nanoseconds "$pid")
+  switches_after=$(context_switches "$pid")
   end=$(date +%s%N)
-  awk -v used=$((after - before)) -v wall=$((end - start)) 'BEGIN { printf "%.1f", 100 * used / wall }'
+  awk -v used=$((after - before)) -v wall=$((end - start)) \
+    -v woke=$((switches_after - switches_before)) \
+    'BEGIN { printf "%.3f%% of a core, %.1f wake-ups/s", 100 * used / wall, woke * 1e9 / wall }'
 }
 
 printf '2\r\nWork\r\nwork.sig\r\nHome\r\nhome.sig\r\n' >"$WORK/kest.cfg"
@@ -63,5 +75,5 @@ wait_for_text 'Selection (Enter = Abort):'
 reply=$(measure "$pid")
 tm send-keys Enter
 
-echo "enter wait:   ${enter_wait}% of a core over ${SECONDS_PER_WAIT} s"
-echo "reply prompt: ${reply}% of a core over ${SECONDS_PER_WAIT} s"
+echo "enter wait:   ${enter_wait} over ${SECONDS_PER_WAIT} s"
+echo "reply prompt: ${reply} over ${SECONDS_PER_WAIT} s"

@@ -1,7 +1,6 @@
 #include "console/key_polling.h"
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 
 #include "frame/runtime.h"
@@ -38,7 +37,9 @@ KeyCode oneCharacter(std::uint8_t character, std::uint8_t scanCode) {
   return {KeyKind::one, character, scanCode};
 }
 
-KeyCode twoCharacters(std::uint8_t scanCode) { return {KeyKind::two, 0, scanCode}; }
+KeyCode twoCharacters(std::uint8_t scanCode) {
+  return {KeyKind::two, 0, scanCode};
+}
 
 // The key a pressed key's event reports, or nothing for a modifier alone.
 std::optional<KeyCode> keyOfPress(const platform::KeyEventRecord& key) {
@@ -82,7 +83,13 @@ KeyCode peekKey(Runtime& rt) {
   return {};
 }
 
-void takeEvent(Runtime& rt) { rt.console.readInput(); }
+void takeEvent(Runtime& rt) {
+  rt.console.readInput();
+}
+
+void sleepUntilInput(Runtime& rt) {
+  rt.console.waitForInput();
+}
 
 Text pollKey(Runtime& rt) {
   const KeyCode key = peekKey(rt);
@@ -101,9 +108,11 @@ Text pollKey(Runtime& rt) {
 
 std::uint8_t waitChar(Runtime& rt) {
   for (;;) {
-    rt.console.sleep(std::chrono::milliseconds(1));
     const KeyCode key = peekKey(rt);
-    if (key.kind == KeyKind::none) continue;
+    if (key.kind == KeyKind::none) {
+      sleepUntilInput(rt);
+      continue;
+    }
     takeEvent(rt);
     if (key.kind == KeyKind::one && key.character != 0) return key.character;
   }

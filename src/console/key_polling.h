@@ -39,13 +39,18 @@ KeyCode peekKey(Runtime& rt);
 /// Removes the first event of the input queue, if there is one.
 void takeEvent(Runtime& rt);
 
+/// Sleeps in the OS while the input queue is empty, until a key or another
+/// event arrives, the screen changes size or a signal comes; returns at once
+/// when events are queued. The queue may still hold no key afterwards.
+void sleepUntilInput(Runtime& rt);
+
 /// Looks once without waiting and removes the key it reports: empty when no
 /// key waits, one byte for a character key, or 0 and the scan code for a key
 /// without a character.
 Text pollKey(Runtime& rt);
 
-/// Waits for a key with a character (never 0), pausing 1 ms before every look
-/// at the queue. Keys without a character are removed and ignored.
+/// Waits for a key with a character (never 0), sleeping in the OS whenever
+/// the queue is empty. Keys without a character are removed and ignored.
 std::uint8_t waitChar(Runtime& rt);
 
 /// Undoes the shift that CapsLock puts on digit and punctuation keys, so

@@ -38,7 +38,10 @@ void closeDown(Runtime& rt) {
 
 void waitForEnter(Runtime& rt) {
   const Text enter(1, '\r');
-  while (pollKey(rt) != enter) {
+  for (;;) {
+    const Text key = pollKey(rt);
+    if (key == enter) return;
+    if (key.empty()) sleepUntilInput(rt);
   }
 }
 

@@ -34,7 +34,7 @@ struct ScreenBufferInfo {
   Coord size;            ///< the whole screen buffer, width and height
   Coord cursorPosition;  ///< 0-based cell of the cursor in the buffer
   std::uint16_t attributes = 0;
-  SmallRect window;      ///< the visible part of the buffer
+  SmallRect window;  ///< the visible part of the buffer
 };
 
 struct CursorInfo {
@@ -112,6 +112,11 @@ class Console {
   virtual bool peekInput(InputRecord& record) = 0;
   /// Removes the oldest queued input event, if any.
   virtual void readInput() = 0;
+  /// Blocks until the input queue may have something new: returns at once
+  /// when an event is queued, else sleeps in the OS until one arrives, the
+  /// screen changes size or a signal comes. It may return with the queue
+  /// still empty, so callers look again.
+  virtual void waitForInput() = 0;
   /// Pauses the calling thread.
   virtual void sleep(std::chrono::milliseconds duration) = 0;
 };

@@ -8,7 +8,9 @@ namespace kestrune::platform {
 namespace {
 constexpr CharCell DEFAULT_CELL{' ', 0x07};
 
-std::int16_t toShort(int value) { return static_cast<std::int16_t>(value); }
+std::int16_t toShort(int value) {
+  return static_cast<std::int16_t>(value);
+}
 }  // namespace
 
 MemoryConsole::MemoryConsole(int width, int height, int windowHeight)
@@ -24,9 +26,13 @@ std::size_t MemoryConsole::cellIndex(int x, int y) const {
          static_cast<std::size_t>(x);
 }
 
-CharCell& MemoryConsole::cellAt(int x, int y) { return cells_[cellIndex(x, y)]; }
+CharCell& MemoryConsole::cellAt(int x, int y) {
+  return cells_[cellIndex(x, y)];
+}
 
-const CharCell& MemoryConsole::cell(int x, int y) const { return cells_[cellIndex(x, y)]; }
+const CharCell& MemoryConsole::cell(int x, int y) const {
+  return cells_[cellIndex(x, y)];
+}
 
 std::string MemoryConsole::rowText(int y) const {
   std::string text;
@@ -68,7 +74,9 @@ void MemoryConsole::setCursorPosition(Coord position) {
   ++changes_;
 }
 
-void MemoryConsole::setTextAttribute(std::uint16_t attributes) { attribute_ = attributes; }
+void MemoryConsole::setTextAttribute(std::uint16_t attributes) {
+  attribute_ = attributes;
+}
 
 void MemoryConsole::writeOutputRow(std::span<const CharCell> cells, Coord origin) {
   if (origin.y < 0 || origin.y >= height_ || origin.x < 0 || origin.x >= width_) return;
@@ -121,6 +129,12 @@ bool MemoryConsole::peekInput(InputRecord& record) {
 
 void MemoryConsole::readInput() {
   if (!input_.empty()) input_.pop_front();
+}
+
+void MemoryConsole::waitForInput() {
+  if (!input_.empty()) return;
+  ++idleWaits_;
+  if (idleHandler_) idleHandler_();
 }
 
 void MemoryConsole::sleep(std::chrono::milliseconds duration) {

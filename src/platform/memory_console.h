@@ -32,6 +32,9 @@ class MemoryConsole final : public Console {
   void fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) override;
   bool peekInput(InputRecord& record) override;
   void readInput() override;
+  /// Returns at once when an event is queued; otherwise the script answers:
+  /// the idle handler runs, as time passing would bring the next keys.
+  void waitForInput() override;
   void sleep(std::chrono::milliseconds duration) override;
 
   int width() const { return width_; }
@@ -58,6 +61,8 @@ class MemoryConsole final : public Console {
   /// Called whenever a look finds the input queue empty; a test uses it to
   /// feed the next keys or to end a run whose script is used up.
   void onInputIdle(std::function<void()> handler) { idleHandler_ = std::move(handler); }
+  /// How many times a caller waited for input with the queue empty.
+  std::uint64_t idleWaits() const { return idleWaits_; }
   /// Called at every pause, with its length.
   void onSleep(std::function<void(std::chrono::milliseconds)> handler) {
     sleepHandler_ = std::move(handler);
@@ -88,6 +93,7 @@ class MemoryConsole final : public Console {
   std::function<void()> idleHandler_;
   std::function<void(std::chrono::milliseconds)> sleepHandler_;
   std::uint64_t changes_ = 0;
+  std::uint64_t idleWaits_ = 0;
 };
 
 }  // namespace kestrune::platform

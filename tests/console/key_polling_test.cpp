@@ -27,8 +27,12 @@ using testing::keyUp;
 using testing::otherEvent;
 using testing::TestPlatform;
 
-Text oneByte(std::uint8_t c) { return Text(1, static_cast<char>(c)); }
-Text zeroAnd(std::uint8_t scanCode) { return Text{'\0', static_cast<char>(scanCode)}; }
+Text oneByte(std::uint8_t c) {
+  return Text(1, static_cast<char>(c));
+}
+Text zeroAnd(std::uint8_t scanCode) {
+  return Text{'\0', static_cast<char>(scanCode)};
+}
 
 class KeyPolling : public ::testing::Test {
  protected:
@@ -200,11 +204,7 @@ TEST(CapsLockFix, LettersOtherCharactersAndEsc) {
 }
 
 TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
-  int sleeps = 0;
-  tp.console.onSleep([&](std::chrono::milliseconds ms) {
-    EXPECT_EQ(ms, std::chrono::milliseconds(1));
-    ++sleeps;
-  });
+  tp.console.onSleep([](std::chrono::milliseconds) { FAIL() << "no pause between looks"; });
   press(0, 0x3B);                      // F1
   press(0, 0x48, ENHANCED_KEY);        // Up
   press(0, 0x4B, ENHANCED_KEY);        // Left
@@ -214,23 +214,35 @@ TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
   press(8, 0x0E);                      // Backspace
   press(13, 0x1C);                     // Enter
   EXPECT_EQ(waitChar(rt), 8);
-  EXPECT_EQ(sleeps, 6) << "one pause before each of the six keys looked at";
   EXPECT_EQ(waitChar(rt), 13);
+  EXPECT_EQ(tp.console.idleWaits(), 0U) << "keys were queued all along: no sleep";
   EXPECT_EQ(queued(), 1U) << "the release of Enter stays queued";
   EXPECT_THROW(waitChar(rt), KeysExhausted);
 }
 
-TEST_F(KeyPolling, WaitCharPausesBeforeEveryLookIncludingTheFirst) {
+TEST_F(KeyPolling, WaitCharSleepsOnlyWhileTheQueueIsEmpty) {
   std::vector<std::string> log;
   tp.console.onSleep([&](std::chrono::milliseconds) { log.push_back("pause"); });
   int idleLooks = 0;
   tp.console.onInputIdle([&] {
-    log.push_back("look");
-    if (++idleLooks == 3) tp.console.pushInput(keyDown('7', 0x08));
+    log.push_back("idle");
+    // A release and a resize come first: they wake the sleep but give no key.
+    if (++idleLooks == 2) push(keyUp('x', 0x2D));
+    if (idleLooks == 4) push(otherEvent(InputEventType::windowBufferSize));
+    if (idleLooks == 6) push(keyDown('7', 0x08));
   });
   EXPECT_EQ(waitChar(rt), '7');
-  const std::vector<std::string> expected = {"pause", "look", "pause", "look", "pause", "look"};
-  EXPECT_EQ(log, expected);
+  EXPECT_EQ(tp.console.idleWaits(), 3U);
+  EXPECT_EQ(log, std::vector<std::string>(6, "idle")) << "looks and sleeps, never a pause";
+}
+
+TEST_F(KeyPolling, SleepUntilInputReturnsAtOnceWhileEventsAreQueued) {
+  push(otherEvent(InputEventType::focus));
+  sleepUntilInput(rt);
+  EXPECT_EQ(tp.console.idleWaits(), 0U);
+  EXPECT_EQ(queued(), 1U) << "nothing is taken";
+  tp.console.readInput();
+  EXPECT_THROW(sleepUntilInput(rt), KeysExhausted) << "an empty queue asks the script";
 }
 
 }  // namespace

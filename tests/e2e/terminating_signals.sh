@@ -3,9 +3,11 @@
 # by that very signal. One fresh terminal per signal.
 source "$(dirname "$0")/lib.sh" "$@"
 
-# The standard ones, the crash signals and real-time signals from both ends.
+# The standard ones, the crash signals and real-time signals from both ends,
+# the two below SIGRTMIN that the C library keeps for itself (32 and 33, sent
+# by number: they have no name) among them.
 SIGNALS=(HUP TERM USR1 USR2 ALRM VTALRM PROF XCPU SYS TRAP IO PWR STKFLT
-         ABRT SEGV BUS FPE ILL RTMIN RTMIN+1 RTMAX-1 RTMAX)
+         ABRT SEGV BUS FPE ILL 32 33 RTMIN RTMIN+1 RTMAX-1 RTMAX)
 # A user-mode emulator (qemu for a cross build) passes real-time signals on to
 # the program under other numbers, so there only the others are sent.
 if [ -n "${KESTRUNE_E2E_EMULATED:-}" ]; then
@@ -17,12 +19,16 @@ RUN_PREFIX="ulimit -c 0; ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_sigfp
 
 write_signatures
 for name in "${SIGNALS[@]}"; do
-  number=$(kill -l "$name" 2>/dev/null) || continue  # not every system has SIGSTKFLT or SIGPWR
+  if [[ $name =~ ^[0-9]+$ ]]; then
+    number=$name
+  else
+    number=$(kill -l "$name" 2>/dev/null) || continue  # not every system has SIGSTKFLT or SIGPWR
+  fi
   rm -f "$WORK"/{before,after,pid,rc}
   start_pane "$(recorded_run_command target.txt)"
   wait_for "the continue prompt before SIG$name" screen_has "$PROMPT"
 
-  kill -s "$name" "$(cat "$WORK/pid")"
+  kill -n "$number" "$(cat "$WORK/pid")"
   expect_modes_restored "SIG$name"
   expect_equal "exit status after SIG$name" "$(cat "$WORK/rc")" "$((128 + number))"
   tm kill-server

@@ -8,14 +8,13 @@ namespace {
 using platform::CharCell;
 using platform::Coord;
 using platform::InputEventType;
-using testing::KeysExhausted;
 using testing::keyDown;
+using testing::KeysExhausted;
 using testing::keyUp;
 using testing::otherEvent;
 using testing::ProcessExited;
 
-constexpr const char* TWO_ENTRIES =
-    "2\r\nShort\r\nshort.sig\r\nLong\r\nlong.sig\r\n";
+constexpr const char* TWO_ENTRIES = "2\r\nShort\r\nshort.sig\r\nLong\r\nlong.sig\r\n";
 
 class PickerFlowTest : public testing::PickerTest {
  protected:
@@ -63,8 +62,7 @@ TEST_F(PickerFlowTest, TwoEntriesAndReplyTwoAppendTheSecondSignature) {
   writeFile("long.sig", "Line one\r\nLine two\r\n");
   writeFile("target.txt", "Dear all,\r\n");
   EXPECT_EQ(runWith("target.txt", "\r2\r"), 0);
-  EXPECT_EQ(readFile("target.txt"),
-            "Dear all,\r\n" + testing::blockOf("Line one\r\nLine two\r\n"));
+  EXPECT_EQ(readFile("target.txt"), "Dear all,\r\n" + testing::blockOf("Line one\r\nLine two\r\n"));
   expectWholeScreen({' ', 0x07});
   EXPECT_EQ(console().cursor(), (Coord{0, 0}));
   EXPECT_EQ(rt().channels.open.size(), 0U);
@@ -79,8 +77,8 @@ TEST_F(PickerFlowTest, KeysOtherThanEnterChangeNothingAtTheContinuePrompt) {
   for (const platform::InputRecord& record :
        {keyDown('a', 0x1E), keyUp('a', 0x1E), keyDown(27, 0x01), keyDown(0, 0x3B),
         keyDown(3, 0x2E, platform::LEFT_CTRL_PRESSED), keyDown(0, 0x2A), keyUp(0, 0x2A),
-        otherEvent(InputEventType::mouse), otherEvent(InputEventType::focus),
-        keyDown(0, 0x1C), keyDown(8, 0x0E)})
+        otherEvent(InputEventType::mouse), otherEvent(InputEventType::focus), keyDown(0, 0x1C),
+        keyDown(8, 0x0E)})
     other.console.pushInput(record);
   other.services.commandLine = "kestrune target.txt";
   EXPECT_THROW(runProgram(other.services), KeysExhausted);
@@ -88,6 +86,30 @@ TEST_F(PickerFlowTest, KeysOtherThanEnterChangeNothingAtTheContinuePrompt) {
     EXPECT_EQ(other.console.rowText(y), openingScreen[static_cast<std::size_t>(y)]) << y;
   EXPECT_EQ(other.console.cursor(), (Coord{29, 14}));
   EXPECT_EQ(other.console.queuedInputCount(), 0U);
+}
+
+// Both waits sleep while the queue is empty and only then: keys typed ahead
+// are taken without a sleep, and no wait ever pauses on a clock.
+TEST_F(PickerFlowTest, WaitsSleepOnlyWhileNoKeyIsQueued) {
+  writeFile("kest.cfg", TWO_ENTRIES);
+  writeFile("long.sig", "L\r\n");
+  console().onSleep([](std::chrono::milliseconds) { FAIL() << "a wait paused on a clock"; });
+  int idle = 0;
+  console().onInputIdle([&] {
+    ++idle;
+    if (idle == 2) testing::typeText(console(), "x");  // the Enter wait wakes, takes it, sleeps on
+    if (idle == 4) testing::typeText(console(), "\r2");
+    if (idle == 6) testing::typeText(console(), "\r");
+  });
+  EXPECT_EQ(runWith("target.txt", ""), 0);
+  EXPECT_EQ(readFile("target.txt"), testing::blockOf("L\r\n"));
+  EXPECT_EQ(console().idleWaits(), 3U) << "one sleep per empty queue";
+
+  testing::TestPlatform typedAhead(80, 25, &files_);
+  testing::typeText(typedAhead.console, "\r2\r");
+  typedAhead.services.commandLine = "kestrune target.txt";
+  EXPECT_EQ(runProgram(typedAhead.services), 0);
+  EXPECT_EQ(typedAhead.console.idleWaits(), 0U) << "every key was already queued";
 }
 
 TEST_F(PickerFlowTest, TwoEntersTypedAheadGiveAnEmptyReplyAndAbort) {
@@ -147,8 +169,8 @@ TEST_F(PickerFlowTest, ATargetHeldByAnotherOpenerStaysUnchanged) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
   writeFile("target.txt", "mine\r\n");
-  const platform::FileHandle holder = files_.createFile(
-      "target.txt", platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0);
+  const platform::FileHandle holder =
+      files_.createFile("target.txt", platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
   EXPECT_EQ(runWith("target.txt", "\r1\r"), 0);
   files_.closeHandle(holder);
@@ -165,8 +187,8 @@ TEST_F(PickerFlowTest, AnEmptyCommandTailTouchesNoFile) {
 
 TEST_F(PickerFlowTest, AFatalFailureEndsWith255AndSkipsTheCloseDown) {
   struct FatalOpen final : platform::FileSystem {
-    platform::FileHandle createFile(const char*, std::uint32_t, std::uint32_t, bool,
-                                    std::uint32_t, std::uint32_t) override {
+    platform::FileHandle createFile(const char*, std::uint32_t, std::uint32_t, bool, std::uint32_t,
+                                    std::uint32_t) override {
       lastError = 9;  // the OS reports a broken memory block
       return platform::INVALID_FILE_HANDLE;
     }
@@ -175,9 +197,7 @@ TEST_F(PickerFlowTest, AFatalFailureEndsWith255AndSkipsTheCloseDown) {
       return 0;
     }
     std::uint32_t readFile(platform::FileHandle, void*, std::uint32_t) override { return 0; }
-    std::uint32_t writeFile(platform::FileHandle, const void*, std::uint32_t) override {
-      return 0;
-    }
+    std::uint32_t writeFile(platform::FileHandle, const void*, std::uint32_t) override { return 0; }
     bool closeHandle(platform::FileHandle) override { return true; }
     bool isSameFile(platform::FileHandle, const char*) override { return false; }
     std::uint32_t setErrorMode(std::uint32_t) override { return 0; }

@@ -215,10 +215,19 @@ TEST_F(TerminalConsoleTest, EndOfRunRepaintSendsTheLastChanges) {
   EXPECT_EQ(visibleText(sent[0]), "q");
 }
 
-TEST_F(TerminalConsoleTest, LookAtAnEmptyQueueWaitsForAKeyFirst) {
-  const auto start = Clock::now();
-  EXPECT_FALSE(peek(*console_));
-  EXPECT_GE(Clock::now() - start, TerminalConsole::IDLE_WAIT);
+TEST_F(TerminalConsoleTest, LookAtAnEmptyQueueNeverWaits) {
+  EXPECT_FALSE(peek(*console_));  // a look that waited for a key would never return
+  type("a");
+  EXPECT_TRUE(peek(*console_));
+}
+
+TEST_F(TerminalConsoleTest, WaitLetsAHeldEscGoWhenItIsDue) {
+  type("\x1b");
+  console_->waitForInput();  // the ESC alone: nothing to report yet, so it sleeps until due
+  now_ += KeyDecoder::ESC_TIMEOUT;
+  const auto record = peek(*console_);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->key.character, 27);
 }
 
 // The characters of the key-down events the console reports, in order.

@@ -108,7 +108,7 @@ class PosixNativePlatform final : public NativePlatform {
         openedScreen_(std::move(openedScreen)),
         modes_(std::move(modes)),
         console_({screenOf(openedScreen_), keyboard_.get(), localeIsUtf8(), modes_->typedAhead()},
-                 modes_->requests(), [] { ::raise(SIGHUP); }),
+                 modes_->requests(), [this] { process_.endByHangUp(); }),
         files_(posixFiles_, console_),
         process_([this] { leaveTerminal(); }),
         services_{console_, files_, process_, std::move(arguments), CommandLineStyle::posix} {}

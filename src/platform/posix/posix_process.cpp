@@ -1,6 +1,7 @@
 // POSIX only: ending the process.
 #include "platform/posix/posix_process.h"
 
+#include <csignal>
 #include <cstdlib>
 
 namespace kestrune::platform {
@@ -8,6 +9,20 @@ namespace kestrune::platform {
 void PosixProcess::exitProcess(int exitCode) {
   if (leaveTerminal_) leaveTerminal_();
   std::exit(exitCode);
+}
+
+void PosixProcess::endByHangUp() {
+  if (leaveTerminal_) leaveTerminal_();
+  struct sigaction hangUp {};
+  hangUp.sa_handler = SIG_DFL;
+  sigemptyset(&hangUp.sa_mask);
+  ::sigaction(SIGHUP, &hangUp, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGHUP);
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);  // not reached: SIGHUP's default action ends the process
 }
 
 }  // namespace kestrune::platform

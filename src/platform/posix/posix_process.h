@@ -16,6 +16,9 @@ class PosixProcess final : public Process {
 
   /// Leaves the terminal, then ends the process with `exitCode`.
   [[noreturn]] void exitProcess(int exitCode) override;
+  /// The terminal went away: leaves it, then ends the process as SIGHUP's
+  /// default action does, even when SIGHUP was ignored from the start.
+  [[noreturn]] void endByHangUp();
 
  private:
   std::function<void()> leaveTerminal_;

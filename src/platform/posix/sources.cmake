@@ -5,6 +5,7 @@ target_sources(kestrune_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/command_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/key_decoder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen_renderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/signal_actions.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_console.cpp
   ${CMAKE_CURRENT_LIST_DIR}/terminal_modes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/write_all.cpp

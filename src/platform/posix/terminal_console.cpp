@@ -11,6 +11,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/posix/signal_actions.h"
 #include "platform/posix/write_all.h"
 
 namespace kestrune::platform {
@@ -30,6 +31,16 @@ InputEncoding inputEncoding(bool utf8) {
 }
 GlyphEncoding glyphEncoding(bool utf8) {
   return utf8 ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
+}
+
+// The mask a sleep runs with: the one found, with the signals that leave
+// work for the console always let in (a resize; a continue after a stop,
+// which owes a repaint). Signals that end or stop the process act in their
+// handlers and need no waking.
+sigset_t wakingMask(sigset_t found) {
+  sigdelset(&found, SIGWINCH);
+  sigdelset(&found, SIGCONT);
+  return found;
 }
 
 std::int16_t toShort(int value) {
@@ -54,7 +65,8 @@ TerminalConsole::TerminalConsole(TerminalPorts ports, TerminalRequests& requests
       buffer_(sizeOrFallback(ports.screenFd).x, sizeOrFallback(ports.screenFd).y),
       decoder_(inputEncoding(ports.utf8)),
       renderer_(glyphEncoding(ports.utf8)),
-      lastLook_(clock_()) {}
+      lastLook_(clock_()),
+      lastKeyByte_(lastLook_) {}
 
 bool TerminalConsole::getScreenBufferInfo(ScreenBufferInfo& info) {
   applyRequests();
@@ -107,17 +119,25 @@ bool TerminalConsole::peekInput(InputRecord& record) {
   applyRequests();
   takeKeys();
   repaint();
-  if (buffer_.peekInput(record)) return true;
-  // The Enter wait looks back to back; waiting here in the OS keeps it off
-  // the processor while a key still shows within a millisecond.
-  if (!waitForKeyboard(IDLE_WAIT)) return false;
-  takeKeys();
   return buffer_.peekInput(record);
 }
 
 void TerminalConsole::readInput() {
   applyRequests();
   buffer_.readInput();
+}
+
+void TerminalConsole::waitForInput() {
+  applyRequests();
+  takeKeys();
+  repaint();
+  // A keyboard that is gone has ended the run through the hang-up handler.
+  if (buffer_.queuedInputCount() > 0 || ports_.keyboardFd < 0) return;
+  // From here until the sleep begins a signal only stays pending; the sleep
+  // lets it in, so one sent in between still ends the sleep at once.
+  const SignalsHeld held;
+  if (requestsPending()) return;
+  sleepUntilReady(wakingMask(held.maskBefore()));
 }
 
 void TerminalConsole::sleep(std::chrono::milliseconds duration) {
@@ -170,6 +190,7 @@ void TerminalConsole::takeKeys() {
   if (!bytes_.empty()) {
     decoder_.feed(bytes_, events_);
     lastLook_ = clock_();
+    lastKeyByte_ = lastLook_;
   } else if (decoder_.waiting()) {
     // Only an unfinished key needs the time: a look with nothing pending reads no clock.
     const auto now = clock_();
@@ -224,6 +245,38 @@ bool TerminalConsole::waitForKeyboard(std::chrono::milliseconds duration) {
   }
   std::this_thread::sleep_until(start + duration);
   return false;
+}
+
+bool TerminalConsole::requestsPending() const {
+  return requests_.resize != 0 || requests_.repaint != 0;
+}
+
+// How long until a held Esc (or an unfinished sequence) must be let go;
+// nothing held, no deadline.
+std::chrono::steady_clock::duration TerminalConsole::untilHeldKeyIsDue() const {
+  const auto quiet = clock_() - lastKeyByte_;
+  return std::max(KeyDecoder::ESC_TIMEOUT - quiet, std::chrono::steady_clock::duration::zero());
+}
+
+// Sleeps with `openMask` in force until the keyboard is readable or gone, a
+// signal is handled, or a held key is due. A keyboard that is gone ends the
+// run through the hang-up handler.
+void TerminalConsole::sleepUntilReady(const sigset_t& openMask) {
+  pollfd keyboard{ports_.keyboardFd, POLLIN, 0};
+  timespec due{};
+  const timespec* timeout = nullptr;  // nothing held: no time limit at all
+  if (decoder_.waiting()) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(untilHeldKeyIsDue());
+    due.tv_sec = static_cast<time_t>(left.count() / 1000);
+    due.tv_nsec = static_cast<long>(left.count() % 1000) * 1'000'000L;
+    timeout = &due;
+  }
+  if (::ppoll(&keyboard, 1, timeout, &openMask) <= 0) return;  // time, or a signal
+  const auto gone = static_cast<short>(POLLHUP | POLLERR | POLLNVAL);
+  if ((keyboard.revents & POLLIN) == 0 && (keyboard.revents & gone) != 0) {
+    ports_.keyboardFd = -1;
+    if (onHangUp_) onHangUp_();
+  }
 }
 
 void TerminalConsole::writeScreen(const std::string& bytes) {

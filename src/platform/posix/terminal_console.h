@@ -4,6 +4,8 @@
 // and the keys the terminal sends become the console's key events.
 #pragma once
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -49,15 +51,16 @@ class TerminalConsole final : public Console {
   void scrollUpOneRow(CharCell fill) override;
   void fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) override;
   void fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) override;
-  /// How long a look at an empty queue waits for a key before it reports
-  /// the queue empty: callers that look back to back then sleep in the OS.
-  static constexpr std::chrono::milliseconds IDLE_WAIT{1};
-
   /// Takes the keys the terminal sent, brings the terminal up to date, then
-  /// looks at the queue. When the queue is empty it waits up to IDLE_WAIT
-  /// for a key to arrive before it reports so.
+  /// looks at the queue. Never waits.
   bool peekInput(InputRecord& record) override;
   void readInput() override;
+  /// Takes the keys the terminal sent and brings the terminal up to date;
+  /// with the queue still empty, sleeps until the keyboard has bytes, a
+  /// signal comes (a resize among them) or a held Esc is due. A signal sent
+  /// at any moment after the last look ends the sleep: the signals are held
+  /// back until the sleep lets them in.
+  void waitForInput() override;
   /// Brings the terminal up to date, then waits for `duration` or until a
   /// key arrives, whichever comes first.
   void sleep(std::chrono::milliseconds duration) override;
@@ -76,6 +79,9 @@ class TerminalConsole final : public Console {
   void readKeyboard();
   void giveTypedAheadTheirCookedMeaning();
   bool waitForKeyboard(std::chrono::milliseconds duration);
+  bool requestsPending() const;
+  std::chrono::steady_clock::duration untilHeldKeyIsDue() const;
+  void sleepUntilReady(const sigset_t& openMask);
   void writeScreen(const std::string& bytes);
 
   TerminalPorts ports_;
@@ -86,6 +92,7 @@ class TerminalConsole final : public Console {
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::chrono::steady_clock::time_point lastLook_;
+  std::chrono::steady_clock::time_point lastKeyByte_;
   std::uint64_t shownChanges_ = 0;
   bool everShown_ = false;
   // Reused on every look so that a look allocates nothing.

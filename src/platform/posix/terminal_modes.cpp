@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/posix/screen_renderer.h"
+#include "platform/posix/signal_actions.h"
 #include "platform/posix/write_all.h"
 
 namespace kestrune::platform {
@@ -27,6 +28,8 @@ constexpr std::array SIGNALS_THAT_LEAVE_THE_PROCESS = {
     SIGINFO,
 #endif
 };
+// Stop the process; the terminal is put back first and taken again on SIGCONT.
+constexpr std::array STOP_SIGNALS = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Ignored as the console's Ctrl+C and Ctrl+Break are.
 constexpr std::array INTERRUPT_SIGNALS = {SIGINT, SIGQUIT};
 // Ignored so that a failed write (to a pipe without a reader, past the
@@ -65,6 +68,13 @@ struct HandlerState {
 };
 
 HandlerState handlerState;
+
+const struct sigaction IGNORED = [] {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  return action;
+}();
 
 termios rawModesFrom(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
@@ -130,16 +140,31 @@ extern "C" void endOnSignal(int signal) {
   // blocked while this runs, so it is delivered again as this returns.
   struct sigaction next = handlerState.previous[static_cast<std::size_t>(signal)];
   if (next.sa_handler == SIG_IGN) next.sa_handler = SIG_DFL;
-  ::sigaction(signal, &next, nullptr);
-  ::raise(signal);
+  changeSignalAction(signal, &next, nullptr);
+  raiseSignal(signal);
 }
 
-extern "C" void suspendOnSignal(int) {
-  const int savedErrno = errno;
+// Async-signal-safe. A process in the background may change the terminal
+// only while SIGTTOU is held; putting it back must not stop it half-way.
+void putTerminalBackFromAnyGroup() {
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
   putTerminalBack();
-  ::signal(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);  // the handler runs with SIGTSTP unblocked, so this stops at once
-  ::sigaction(SIGTSTP, &handlerState.suspendAction, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+extern "C" void suspendOnSignal(int signal) {
+  const int savedErrno = errno;
+  putTerminalBackFromAnyGroup();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(signal, &stop, nullptr);
+  ::raise(signal);  // the handler runs with the signal unblocked, so this stops at once
+  ::sigaction(signal, &handlerState.suspendAction, nullptr);
   // An orphaned process group is not stopped; it gets its terminal back at once.
   takeTerminal();
   errno = savedErrno;
@@ -155,41 +180,50 @@ extern "C" void resizeOnSignal(int) {
   handlerState.requests.resize = 1;
 }
 
-void install(int signal, void (*handler)(int), int flags) {
+struct sigaction actionOf(void (*handler)(int), int flags) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  if (signal == SIGTSTP) handlerState.suspendAction = action;
-  ::sigaction(signal, &action, nullptr);
+  return action;
 }
 
 struct sigaction& previousAction(int signal) {
   return handlerState.previous[static_cast<std::size_t>(signal)];
 }
 
+// A signal ignored when the program started (nohup, `trap ''`, a parent
+// program) stays ignored: it gets no handler of ours.
+void install(int signal, void (*handler)(int), int flags) {
+  const struct sigaction& before = previousAction(signal);
+  if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) return;
+  const struct sigaction action = actionOf(handler, flags);
+  changeSignalAction(signal, &action, nullptr);
+}
+
 void installHandlers() {
-  // Signals the C library keeps for itself refuse both calls; they are left alone.
-  for (int signal = 1; signal < NSIG; ++signal)
-    ::sigaction(signal, nullptr, &previousAction(signal));
-  for (int signal = 1; signal < NSIG; ++signal)
+  const SignalsHeld held;  // the old actions are all read before any signal finds a new one
+  for (int signal = 1; signal <= highestSignal(); ++signal)
+    changeSignalAction(signal, nullptr, &previousAction(signal));
+  handlerState.suspendAction = actionOf(suspendOnSignal, SA_RESTART | SA_NODEFER);
+  for (int signal = 1; signal <= highestSignal(); ++signal)
     if (endsTheProcess(signal)) install(signal, endOnSignal, 0);
-  for (const int signal : INTERRUPT_SIGNALS) install(signal, SIG_IGN, 0);
-  for (const int signal : WRITE_FAILURE_SIGNALS) install(signal, SIG_IGN, 0);
-  install(SIGTSTP, suspendOnSignal, SA_RESTART | SA_NODEFER);
+  for (const int signal : INTERRUPT_SIGNALS) changeSignalAction(signal, &IGNORED, nullptr);
+  for (const int signal : WRITE_FAILURE_SIGNALS) changeSignalAction(signal, &IGNORED, nullptr);
+  for (const int signal : STOP_SIGNALS) install(signal, suspendOnSignal, SA_RESTART | SA_NODEFER);
   install(SIGCONT, continueOnSignal, SA_RESTART);
   install(SIGWINCH, resizeOnSignal, SA_RESTART);
 }
 
 bool isHandledHere(int signal) {
   return endsTheProcess(signal) || isOneOf(signal, INTERRUPT_SIGNALS) ||
-         isOneOf(signal, WRITE_FAILURE_SIGNALS) || signal == SIGTSTP || signal == SIGCONT ||
-         signal == SIGWINCH;
+         isOneOf(signal, WRITE_FAILURE_SIGNALS) || isOneOf(signal, STOP_SIGNALS) ||
+         signal == SIGCONT || signal == SIGWINCH;
 }
 
 void removeHandlers() {
-  for (int signal = 1; signal < NSIG; ++signal)
-    if (isHandledHere(signal)) ::sigaction(signal, &previousAction(signal), nullptr);
+  for (int signal = 1; signal <= highestSignal(); ++signal)
+    if (isHandledHere(signal)) changeSignalAction(signal, &previousAction(signal), nullptr);
 }
 
 /// How many bytes the keyboard holds that nobody has read yet.

@@ -29,12 +29,13 @@ struct TerminalCalls {
 /// (no line editing, no echo, no signal keys, no flow control, CR kept as
 /// CR; output processing untouched) and puts it back as found at every exit:
 /// at its end, on every signal whose default action ends the process or
-/// dumps core (the signal then ends the process with its default action),
-/// and for a stop by SIGTSTP (raw mode and a repaint come back with
-/// SIGCONT). SIGINT and SIGQUIT are ignored while it lives, and so are
-/// SIGPIPE and SIGXFSZ, so that a failed write reports an error. SIGKILL and
-/// SIGSTOP cannot be caught: they leave the terminal raw. Only one may live
-/// at a time.
+/// dumps core, real-time signals up to SIGRTMAX included (the signal then
+/// ends the process with its default action), and for a stop by SIGTSTP,
+/// SIGTTIN or SIGTTOU (raw mode and a repaint come back with SIGCONT).
+/// SIGINT and SIGQUIT are ignored while it lives, and so are SIGPIPE and
+/// SIGXFSZ, so that a failed write reports an error. A signal that was
+/// ignored when it started stays ignored. SIGKILL and SIGSTOP cannot be
+/// caught: they leave the terminal raw. Only one may live at a time.
 class TerminalModes {
  public:
   /// Saves the modes of `keyboardFd`, installs the signal handlers and

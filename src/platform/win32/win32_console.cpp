@@ -106,13 +106,14 @@ void Win32Console::fillOutputAttribute(std::uint16_t attributes, std::uint32_t c
 }
 
 bool Win32Console::peekInput(InputRecord& record) {
-  if (peekOne(record)) return true;
-  // The Enter wait looks back to back; waiting here in the OS keeps it off
-  // the processor while a key still shows within a millisecond.
-  const DWORD waited = ::WaitForSingleObject(handles_.keyboard, IDLE_WAIT_MS);
-  if (waited == WAIT_FAILED) ::Sleep(IDLE_WAIT_MS);  // a broken handle must not spin either
-  if (waited != WAIT_OBJECT_0) return false;
   return peekOne(record);
+}
+
+void Win32Console::waitForInput() {
+  InputRecord queued;
+  if (peekOne(queued)) return;
+  if (::WaitForSingleObject(handles_.keyboard, INFINITE) == WAIT_FAILED)
+    ::Sleep(BROKEN_INPUT_PAUSE_MS);
 }
 
 bool Win32Console::peekOne(InputRecord& record) {

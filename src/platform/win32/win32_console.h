@@ -39,17 +39,19 @@ class Win32Console final : public Console {
   void scrollUpOneRow(CharCell fill) override;
   void fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) override;
   void fillOutputAttribute(std::uint16_t attributes, std::uint32_t count, Coord start) override;
-  /// How long a look at an empty queue waits for an event before it
-  /// reports the queue empty: callers that look back to back then sleep in
-  /// the OS.
-  static constexpr DWORD IDLE_WAIT_MS = 1;
+  /// How long a wait pauses when the console input cannot be waited on, so
+  /// that a broken handle does not keep a processor busy either.
+  static constexpr DWORD BROKEN_INPUT_PAUSE_MS = 250;
 
-  /// PeekConsoleInputA with room for one event. When the queue is empty it
-  /// waits on the console input for up to IDLE_WAIT_MS, then looks again.
+  /// PeekConsoleInputA with room for one event. Never waits.
   bool peekInput(InputRecord& record) override;
   /// ReadConsoleInputA with room for one event. Waits when the queue is
   /// empty, so callers peek first.
   void readInput() override;
+  /// Returns at once when an event is queued; otherwise waits on the
+  /// console input with no time limit (any record wakes it: a key, a
+  /// resize, focus).
+  void waitForInput() override;
   void sleep(std::chrono::milliseconds duration) override;
 
   static constexpr std::size_t ROW_CHUNK = 256;
