@@ -121,5 +121,26 @@ TEST_F(SignatureListEdgeTest, NamesAnEntryOnlyForOneToCount) {
   EXPECT_FALSE(namesAnEntry(table, -32768));
 }
 
+TEST(TextTableTest, KeepsEveryTextWhateverItsLengthAndOrder) {
+  // Short texts fill shared blocks and run over into new ones; long ones
+  // get blocks of their own; a text assigned twice keeps the second.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i)
+    texts.emplace_back(static_cast<std::size_t>(i % 40), static_cast<char>('a' + i % 26));
+  texts.emplace_back(70000, 'L');
+  texts.emplace_back(16384, 'M');
+  texts.emplace_back("with\0zero", 9);
+  TextTable table;
+  ASSERT_TRUE(table.create(texts.size() + 1));
+  for (std::size_t i = texts.size(); i > 0; --i) ASSERT_TRUE(table.assign(i, "first"));
+  for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(table.assign(i + 1, texts[i]));
+  ASSERT_EQ(table.size(), texts.size() + 1);
+  EXPECT_EQ(table[0], "");
+  for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_EQ(table[i + 1], texts[i]) << i;
+  EXPECT_EQ(table[texts.size() + 1], "");
+  EXPECT_TRUE(table.create(0));
+  EXPECT_TRUE(table.empty());
+}
+
 }  // namespace
 }  // namespace kestrune
