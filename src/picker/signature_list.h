@@ -16,38 +16,46 @@ struct Runtime;
 
 inline constexpr std::string_view LIST_FILE_NAME = "kest.cfg";
 
-/// A table of texts whose bytes are kept together in a few large blocks,
-/// so a table of tens of thousands of short texts costs little more than
-/// the bytes themselves. Elements are empty until assigned.
+/// A table of texts written once, in increasing order of index, as a list
+/// file is read. The bytes of all texts follow one another in a few large
+/// blocks, and each element costs only the offset where its text ends, so
+/// a table of tens of thousands of short texts costs little more than the
+/// bytes themselves.
 class TextTable {
  public:
   /// Replaces the table by `size` empty elements. False when there is no
   /// memory for them; the table is then left without elements.
   bool create(std::size_t size);
-  std::size_t size() const { return places_.size(); }
-  bool empty() const { return places_.empty(); }
-  /// Element `index`, valid until the table changes. The empty text for an
-  /// index past the end.
+  std::size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  /// Element `index`, valid while the table lives. The empty text for an
+  /// index past the end or not yet filled.
   std::string_view operator[](std::size_t index) const;
-  /// Makes element `index` (below size()) a copy of `text`. False when
-  /// there is no memory for the copy; the element then keeps its text.
+  /// Makes element `index` a copy of `text`; the elements between the last
+  /// one filled and `index` stay empty. False, with the table unchanged,
+  /// when there is no memory for the copy, when the bytes of the whole
+  /// table would pass 4 GiB, or when `index` is past the end or not behind
+  /// the last element filled.
   bool assign(std::size_t index, std::string_view text);
 
   friend bool operator==(const TextTable& a, const TextTable& b);
 
  private:
-  struct Place {
-    std::uint32_t block = 0;
-    std::uint32_t offset = 0;
-    std::uint32_t length = 0;
-  };
-  /// Where `length` bytes can go, with a new block made if needed.
-  Place reserve(std::size_t length);
+  /// Where a text of `length` bytes starts when the texts before it end at
+  /// `end`: right behind them when it fits in their block, else at the
+  /// start of the next block.
+  static std::uint64_t startOf(std::uint64_t end, std::uint64_t length);
+  /// Makes sure the blocks reach `end`.
+  void coverUpTo(std::uint64_t end);
 
-  std::vector<Place> places_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t sharedBlock_ = 0;  ///< the block short texts are added to
-  std::size_t sharedUsed_ = 0;   ///< its bytes in use; none while no block is shared
+  /// Where element i's text ends in the run of all bytes; it starts where
+  /// element i - 1's ends (or at the next block).
+  std::vector<std::uint32_t> ends_;
+  std::size_t filled_ = 0;  ///< elements before this one are final
+  /// The start of every block of the run of bytes; a text longer than a
+  /// block covers several, all in one allocation.
+  std::vector<char*> blocks_;
+  std::vector<std::unique_ptr<char[]>> storage_;
 };
 
 /// Entries 1..count; index 0 of each table is never filled. A negative count
