@@ -69,9 +69,9 @@ Loaded load(MemoryFileSystem& memory, kestrune::platform::FileSystem& files) {
   return loaded;
 }
 
-void requireLines(const std::vector<kestrune::Text>& lines) {
-  for (const kestrune::Text& line : lines)
-    require(line.find_first_of("\r\x1a") == kestrune::Text::npos);
+void requireLines(const kestrune::TextTable& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    require(lines[i].find_first_of("\r\x1a") == std::string_view::npos);
 }
 
 }  // namespace

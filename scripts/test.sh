@@ -36,7 +36,8 @@ linux_leg() {
   scripts/ensure-tools.sh &&
     cmake --preset dev &&
     cmake --build --preset dev &&
-    ctest --preset dev
+    ctest --preset dev &&
+    grep -h 'allocation and fault sweep:' build/dev/Testing/Temporary/LastTest.log
 }
 
 run_leg linux linux_leg

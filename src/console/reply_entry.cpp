@@ -1,9 +1,11 @@
 #include "console/reply_entry.h"
 
 #include <array>
+#include <new>
 
 #include "console/key_polling.h"
 #include "console/screen_output.h"
+#include "frame/run_error.h"
 #include "frame/runtime.h"
 
 namespace kestrune {
@@ -22,7 +24,16 @@ class ReplyBuffer {
   bool full() const { return count_ == REPLY_CAPACITY; }
   void append(std::uint8_t c) { bytes_[count_++] = static_cast<char>(c); }
   void dropLast() { --count_; }
-  Text text() const { return Text(bytes_.data(), count_); }
+  /// The typed bytes as a text; the empty text, with 7 recorded, when there
+  /// is no memory for it.
+  Text text(Runtime& rt) const {
+    try {
+      return Text(bytes_.data(), count_);
+    } catch (const std::bad_alloc&) {
+      raiseError(rt, run_error::OUT_OF_MEMORY);
+      return {};
+    }
+  }
 
  private:
   std::array<char, REPLY_CAPACITY> bytes_;
@@ -53,7 +64,7 @@ Text readReply(Runtime& rt) {
     echoChar(rt, c);
   }
   printNewLine(rt);
-  Text result = reply.text();
+  Text result = reply.text(rt);
   restoreCursor(rt);
   return result;
 }

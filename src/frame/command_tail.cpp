@@ -1,5 +1,7 @@
 #include "frame/command_tail.h"
 
+#include <new>
+
 #include "frame/runtime.h"
 
 namespace kestrune {
@@ -14,7 +16,9 @@ std::size_t skipBlanks(std::string_view line, std::size_t position) {
   return position;
 }
 
-bool isNameByte(char c) { return static_cast<unsigned char>(c) > 32; }
+bool isNameByte(char c) {
+  return static_cast<unsigned char>(c) > 32;
+}
 
 }  // namespace
 
@@ -43,15 +47,24 @@ std::size_t findCommandTail(std::string_view commandLine, platform::CommandLineS
 
 Text commandTail(const Runtime& rt) {
   if (rt.commandTailStart >= rt.commandLine.size()) return {};
-  return rt.commandLine.substr(rt.commandTailStart);
+  // A tail that cannot be copied is no tail: the open then names no file.
+  try {
+    return rt.commandLine.substr(rt.commandTailStart);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 Text removeQuotes(std::string_view path) {
-  Text name;
-  name.reserve(path.size());
-  for (const char c : path)
-    if (c != QUOTE) name.push_back(c);
-  return name;
+  try {
+    Text name;
+    name.reserve(path.size());
+    for (const char c : path)
+      if (c != QUOTE) name.push_back(c);
+    return name;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 Text targetPath(const Runtime& rt) {

@@ -18,6 +18,7 @@ inline constexpr int EXIT_FATAL = 255;
 /// The failure codes the program records, by what they mean.
 namespace run_error {
 inline constexpr RunError BAD_ARGUMENT = 5;
+inline constexpr RunError OUT_OF_MEMORY = 7;
 inline constexpr RunError BAD_SUBSCRIPT = 9;    ///< a table asked for with a negative count
 inline constexpr RunError BAD_CHANNEL = 52;     ///< not open, or a negative number
 inline constexpr RunError FILE_NOT_FOUND = 53;  ///< also: the end-of-file test on no channel

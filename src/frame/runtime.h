@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <string>
 
 #include "console/screen_state.h"
@@ -18,13 +19,13 @@ struct Runtime {
       : console(services.console),
         files(services.files),
         process(services.process),
-        commandLine(services.commandLine),
+        commandLine(copyOrEmpty(services.commandLine)),
         commandLineStyle(services.commandLineStyle) {}
 
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  platform::Console& console;   ///< the screen and the keyboard
+  platform::Console& console;  ///< the screen and the keyboard
   platform::FileSystem& files;
   platform::Process& process;
   ScreenState screen;
@@ -33,6 +34,16 @@ struct Runtime {
   std::string commandLine;
   platform::CommandLineStyle commandLineStyle;
   std::size_t commandTailStart = 0;  ///< where the target path begins in commandLine
+
+ private:
+  /// A command line that cannot be copied names no target at all.
+  static std::string copyOrEmpty(const std::string& text) noexcept {
+    try {
+      return text;
+    } catch (const std::bad_alloc&) {
+      return {};
+    }
+  }
 };
 
 }  // namespace kestrune

@@ -1,7 +1,10 @@
 #include "picker/menu.h"
 
+#include <new>
+
 #include "console/reply_entry.h"
 #include "console/screen_output.h"
+#include "frame/run_error.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/number_format.h"
 #include "numtext/number_parse.h"
@@ -12,6 +15,17 @@
 namespace kestrune {
 
 namespace {
+
+/// The number the reply's first field holds; 0, with 7 recorded, when there
+/// is no memory to take the field out.
+Extended numberOfReply(Runtime& rt, std::string_view reply) {
+  try {
+    return parseNumber(firstField(reply));
+  } catch (const std::bad_alloc&) {
+    raiseError(rt, run_error::OUT_OF_MEMORY);
+    return 0;
+  }
+}
 
 /// A row of two columns: the first from column 14, the second from 28.
 void printColumns(Runtime& rt, std::string_view first, std::string_view second) {
@@ -50,7 +64,7 @@ std::int16_t selectSignature(Runtime& rt, const SignatureTable& table) {
   drawMenu(rt, table);
   printText(rt, SELECTION_PROMPT);
   const Text reply = readReply(rt);
-  const std::int16_t selection = roundToInt16(parseNumber(firstField(reply)));
+  const std::int16_t selection = roundToInt16(numberOfReply(rt, reply));
   printNewLine(rt);
   return selection;
 }

@@ -2,8 +2,9 @@
 
 #include <array>
 #include <chrono>
+#include <new>
+#include <optional>
 #include <utility>
-#include <vector>
 
 #include "frame/run_error.h"
 
@@ -79,17 +80,34 @@ RunError checkOpenRequest(Runtime& rt, std::string_view osName, std::int16_t num
   return 0;
 }
 
-FileChannel& enterChannel(Runtime& rt, std::int16_t number, std::uint32_t recordLength) {
-  const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
-  FileChannel& channel = rt.channels.open[number];
-  channel.buffer.assign(recordLength, 0);
-  return channel;
-}
-
 /// Takes channel `number` out of the table; false when it was not there.
 bool removeChannel(Runtime& rt, std::int16_t number) {
   const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
   return rt.channels.open.erase(number) == 1;
+}
+
+/// A new channel `number` in the table, with a zeroed buffer of
+/// `recordLength` bytes; nullptr, with nothing left in the table, when there
+/// is no memory for it.
+FileChannel* enterChannel(Runtime& rt, std::int16_t number, std::uint32_t recordLength) {
+  try {
+    const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
+    FileChannel& channel = rt.channels.open[number];
+    channel.buffer.assign(recordLength, 0);
+    return &channel;
+  } catch (const std::bad_alloc&) {
+    removeChannel(rt, number);
+    return nullptr;
+  }
+}
+
+/// A copy of `name` to hand to the OS; nothing when there is no memory for it.
+std::optional<Text> copyName(std::string_view name) {
+  try {
+    return Text(name);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 /// Reads the first block of a disk input channel.
@@ -126,17 +144,15 @@ OsResult<FileHandle> createOnOs(Runtime& rt, const FileChannel& channel, const T
 }
 
 /// Whether a channel of this run has the file `osName` open, under that
-/// name or any other.
+/// name or any other. The table stays locked while the OS compares, which
+/// the lock order allows, so no list of handles has to be made.
 bool heldByThisRun(Runtime& rt, const Text& osName) {
-  std::vector<FileHandle> held;
-  {
-    const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
-    for (const auto& [number, channel] : rt.channels.open)
-      if (channel.handle != platform::INVALID_FILE_HANDLE) held.push_back(channel.handle);
-  }
-  for (const FileHandle handle : held) {
-    const auto same = callOs(
-        rt, [&](platform::FileSystem& files) { return files.isSameFile(handle, osName.c_str()); });
+  const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
+  for (const auto& [number, channel] : rt.channels.open) {
+    if (channel.handle == platform::INVALID_FILE_HANDLE) continue;
+    const auto same = callOs(rt, [&](platform::FileSystem& files) {
+      return files.isSameFile(channel.handle, osName.c_str());
+    });
     if (same.value) return true;
   }
   return false;
@@ -193,24 +209,28 @@ RunError openChannelLocked(Runtime& rt, std::string_view name, std::int16_t numb
                            std::uint16_t mode, std::uint32_t recordLength) {
   // The whole name goes to the OS, which refuses one too long for it: a
   // cut name would be another file.
-  const Text osName(name);
+  std::optional<Text> osName = copyName(name);
+  if (!osName) return run_error::OUT_OF_MEMORY;
   const std::uint8_t kind = kindOf(mode);
   if (kind == KIND_APPEND) recordLength = 1;
-  if (const RunError refused = checkOpenRequest(rt, osName, number, kind, recordLength)) {
+  if (const RunError refused = checkOpenRequest(rt, *osName, number, kind, recordLength)) {
     return refused;
   }
 
-  FileChannel& channel = enterChannel(rt, number, recordLength);
+  FileChannel* entered = enterChannel(rt, number, recordLength);
+  if (entered == nullptr) return run_error::OUT_OF_MEMORY;
+  FileChannel& channel = *entered;
   channel.number = number;
   channel.kind = kind;
   channel.access = accessOf(mode);
   channel.recordLength = recordLength;
   channel.handle = platform::INVALID_FILE_HANDLE;
-  if (const RunError failed = openOnOs(rt, channel, osName)) {
+  if (const RunError failed = openOnOs(rt, channel, *osName)) {
     const RunError undone = discardChannel(rt, number, channel.handle);
     return undone != 0 ? undone : failed;
   }
-  channel.fileName = osName;
+  // Moved, not copied: the open can no longer fail for lack of memory.
+  channel.fileName = std::move(*osName);
   return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "textfile/sequential_read.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
+#include <string_view>
 
 #include "frame/run_error.h"
 #include "numtext/number_parse.h"
@@ -89,18 +92,31 @@ RunError skipLeadingBlanks(Runtime& rt, FileChannel& channel) {
   }
 }
 
+/// The characters of one numeric field. The field is short, so it lives in
+/// a fixed area and reading a number never allocates.
+class NumberField {
+ public:
+  bool full() const { return length_ == MAX_FIELD_LENGTH; }
+  void append(std::uint8_t byte) { bytes_[length_++] = static_cast<char>(byte); }
+  std::string_view view() const { return {bytes_.data(), length_}; }
+
+ private:
+  std::array<char, MAX_FIELD_LENGTH> bytes_{};
+  std::size_t length_ = 0;
+};
+
 /// Collects one numeric field into `field` and consumes what ends it.
-RunError collectField(Runtime& rt, FileChannel& channel, Text& field) {
+RunError collectField(Runtime& rt, FileChannel& channel, NumberField& field) {
   for (;;) {
     const DataState state = ensureData(rt, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
     if (byte == CTRL_Z) return 0;
-    if (field.size() == MAX_FIELD_LENGTH || endsField(byte)) return skipFieldEnd(rt, channel);
+    if (field.full() || endsField(byte)) return skipFieldEnd(rt, channel);
     ++channel.cursor;
     // TAB and LF may sit inside a field without ending it or joining it.
-    if (byte != TAB && byte != LF) field.push_back(static_cast<char>(byte));
+    if (byte != TAB && byte != LF) field.append(byte);
   }
 }
 
@@ -126,6 +142,34 @@ RunError collectLine(Runtime& rt, FileChannel& channel, Text& line) {
     if (stop == CTRL_Z) break;
   }
   return line.empty() ? run_error::INPUT_PAST_END : 0;
+}
+
+/// Consumes the rest of a line that cannot be held, its line end included,
+/// so the next read starts on the next line instead of in the middle of
+/// this one.
+void skipRestOfLine(Runtime& rt, FileChannel& channel) {
+  for (;;) {
+    const DataState state = ensureData(rt, channel);
+    if (state.failure != 0 || state.unread == 0) return;
+    const auto begin = channel.buffer.begin() + channel.cursor;
+    const auto stop = std::find_if(begin, begin + state.unread, endsLine);
+    channel.cursor += static_cast<std::uint32_t>(stop - begin);
+    if (stop == begin + state.unread) continue;
+    if (*stop == CR) skipFieldEnd(rt, channel);
+    return;
+  }
+}
+
+/// As collectLine; a line too long for the memory left is skipped whole and
+/// reported as OUT_OF_MEMORY.
+RunError collectWholeLine(Runtime& rt, FileChannel& channel, Text& line) {
+  try {
+    return collectLine(rt, channel, line);
+  } catch (const std::bad_alloc&) {
+    Text().swap(line);
+    skipRestOfLine(rt, channel);
+    return run_error::OUT_OF_MEMORY;
+  }
 }
 
 /// The open input channel `number`, or nullptr with its failure recorded.
@@ -174,7 +218,7 @@ Text readLine(Runtime& rt, std::int16_t number) {
   FileChannel* channel = findInputChannel(rt, number);
   if (channel == nullptr) return {};
   Text line;
-  if (const RunError failure = collectLine(rt, *channel, line)) {
+  if (const RunError failure = collectWholeLine(rt, *channel, line)) {
     raiseError(rt, failure);
     return {};
   }
@@ -184,14 +228,14 @@ Text readLine(Runtime& rt, std::int16_t number) {
 Extended readNumber(Runtime& rt, std::int16_t number) {
   FileChannel* channel = findInputChannel(rt, number);
   if (channel == nullptr) return 0;
-  Text field;
+  NumberField field;
   RunError failure = skipLeadingBlanks(rt, *channel);
   if (failure == 0) failure = collectField(rt, *channel, field);
   if (failure != 0) {
     raiseError(rt, failure);
     return 0;
   }
-  return parseNumber(field);
+  return parseNumber(field.view());
 }
 
 bool atEndOfFile(Runtime& rt, std::int16_t number) {

@@ -31,8 +31,9 @@ RunError skipFieldEnd(Runtime& rt, FileChannel& channel);
 
 /// The next line of input channel `number`, without its line end. Records
 /// and returns an empty text on failure: 52 not open, 54 not an input
-/// channel, 62 nothing left, or the mapped OS failure (the part of the line
-/// read so far is dropped).
+/// channel, 62 nothing left, the mapped OS failure (the part of the line
+/// read so far is dropped), or 7 for a line too long for the memory left
+/// (the whole line is skipped, so the next read gives the next line).
 Text readLine(Runtime& rt, std::int16_t number);
 
 /// The next numeric field of input channel `number` (ended by a comma, a

@@ -14,12 +14,13 @@ namespace {
 using platform::Coord;
 using testing::KeysExhausted;
 
-SignatureTable tableOf(std::vector<std::string> descriptions) {
+SignatureTable tableOf(const std::vector<std::string>& descriptions) {
   SignatureTable table;
   table.count = static_cast<std::int16_t>(descriptions.size());
-  table.descriptions.push_back("");
-  for (auto& description : descriptions) table.descriptions.push_back(std::move(description));
-  table.paths.assign(table.descriptions.size(), "");
+  table.descriptions.create(descriptions.size() + 1);
+  table.paths.create(descriptions.size() + 1);
+  for (std::size_t i = 0; i < descriptions.size(); ++i)
+    table.descriptions.assign(i + 1, descriptions[i]);
   return table;
 }
 

@@ -13,8 +13,10 @@ using testing::blockOf;
 SignatureTable oneEntry(const std::string& path) {
   SignatureTable table;
   table.count = 1;
-  table.descriptions = {"", "the one"};
-  table.paths = {"", path};
+  table.descriptions.create(2);
+  table.descriptions.assign(1, "the one");
+  table.paths.create(2);
+  table.paths.assign(1, path);
   return table;
 }
 
@@ -53,10 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"LfStaysInsideTheLine", "one\ntwo\r\n", "one\ntwo\r\n"},
                       CopyCase{"EmptyLinesStay", "\r\n\r\nx\r\n", "\r\n\r\nx\r\n"},
                       CopyCase{"EightBitBytes", "caf\xE9 \x01\r\n", "caf\xE9 \x01\r\n"},
-                      CopyCase{"LongerThanOneBuffer", std::string(300, 'a') + "\r\n" +
-                                                          std::string(200, 'b') + "\r\n",
-                               std::string(300, 'a') + "\r\n" + std::string(200, 'b') +
-                                   "\r\n"}),
+                      CopyCase{"LongerThanOneBuffer",
+                               std::string(300, 'a') + "\r\n" + std::string(200, 'b') + "\r\n",
+                               std::string(300, 'a') + "\r\n" + std::string(200, 'b') + "\r\n"}),
     [](const ::testing::TestParamInfo<CopyCase>& param) { return param.param.name; });
 
 TEST_F(SignatureAppendTest, AMissingTargetIsCreatedHoldingJustTheBlock) {

@@ -121,5 +121,44 @@ TEST_F(SignatureListEdgeTest, NamesAnEntryOnlyForOneToCount) {
   EXPECT_FALSE(namesAnEntry(table, -32768));
 }
 
+TEST(TextTableTest, KeepsEveryTextWhateverItsLength) {
+  // Short texts fill blocks and run over into new ones, one fills the rest
+  // of its block exactly, long ones cover several blocks, and the elements
+  // skipped stay empty.
+  std::vector<std::string> texts;
+  for (int i = 0; i < 5000; ++i)
+    texts.emplace_back(static_cast<std::size_t>(i % 40), static_cast<char>('a' + i % 26));
+  texts.emplace_back(200000, 'L');
+  texts.emplace_back(1000, 'm');
+  texts.emplace_back(65536 - 1000, 'M');
+  texts.emplace_back(65536, 'N');
+  texts.emplace_back("with\0zero", 9);
+  TextTable table;
+  ASSERT_TRUE(table.create(2 * texts.size() + 1));
+  for (std::size_t i = 0; i < texts.size(); ++i) ASSERT_TRUE(table.assign(2 * i + 2, texts[i]));
+  EXPECT_EQ(table.size(), 2 * texts.size() + 1);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(table[2 * i + 2], texts[i]) << i;
+    ASSERT_EQ(table[2 * i + 1], "") << i;
+  }
+  EXPECT_EQ(table[0], "");
+  EXPECT_EQ(table[table.size()], "");
+}
+
+TEST(TextTableTest, IsWrittenOnceInOrder) {
+  TextTable table;
+  ASSERT_TRUE(table.create(4));
+  EXPECT_EQ(table[2], "");
+  ASSERT_TRUE(table.assign(2, "two"));
+  EXPECT_FALSE(table.assign(2, "again"));
+  EXPECT_FALSE(table.assign(1, "one"));
+  EXPECT_FALSE(table.assign(4, "past the end"));
+  EXPECT_EQ(table[1], "");
+  EXPECT_EQ(table[2], "two");
+  EXPECT_EQ(table[3], "");
+  ASSERT_TRUE(table.create(0));
+  EXPECT_TRUE(table.empty());
+}
+
 }  // namespace
 }  // namespace kestrune
