@@ -9,6 +9,9 @@
 #            (scripts/test-aarch64.sh)
 #   fuzz     every libFuzzer target from its seed corpus, 30 s each
 #            (scripts/fuzz.sh)
+#   package  the .deb and the .zip: built twice in two folders and compared,
+#            lintian, hardening-check, the Windows program's PE flags, and
+#            dpkg -i / -r (scripts/test-package.sh)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -41,6 +44,7 @@ run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
 run_leg aarch64 scripts/test-aarch64.sh
 run_leg fuzz scripts/fuzz.sh 30
+run_leg package scripts/test-package.sh
 
 printf '\n=== summary ===\n'
 printf '%s\n' "${legs[@]}"
