@@ -12,8 +12,7 @@
 # Installs what it needs with apt-get when it is missing and this runs as
 # root. Exits non-zero when any check fails.
 set -uo pipefail
-cd "$(dirname "$0")/.."
-root=$(pwd)
+cd "$(dirname "$0")/.." || exit 1
 
 say() { printf '%s\n' "$*"; }
 failures=()
@@ -68,7 +67,10 @@ build_packages "$first" || { say "test-package: the first build failed" >&2; exi
 build_packages "$second" || { say "test-package: the second build failed" >&2; exit 1; }
 deb=$(find "$first/build/release/packages" -name 'kestrune_*_amd64.deb' | head -1)
 zip=$(find "$first/build/windows/packages" -name 'kestrune-*.zip' | head -1)
-[ -n "$deb" ] && [ -n "$zip" ] || { say "test-package: cpack made no .deb or no .zip" >&2; exit 1; }
+if [ -z "$deb" ] || [ -z "$zip" ]; then
+  say "test-package: cpack made no .deb or no .zip" >&2
+  exit 1
+fi
 
 same_bytes() {  # same_bytes FILE: the file of the first build equals the second's
   local other=$second${1#"$first"}
@@ -110,7 +112,7 @@ check_pe_flags() {
   local exe
   exe=$(find "$unpacked" -name kestrune.exe | head -1)
   flags=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/^DllCharacteristics/,/^[A-Z]/p' |
-    awk 'NR == 1 || /^\t/' | tr -s ' \t' ' ')
+    awk 'NR == 1 || /^\t/' | tr -s ' \t\n' ' ')
   say "   $(basename "$exe"):$flags"
   for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
     grep -qw "$flag" <<<"$flags" || return 1
@@ -130,7 +132,10 @@ install_and_remove() {
   before=$(snapshot)
   dpkg -i "$deb" >/dev/null || return 1
   dpkg-query -W -f='${Status}\n' kestrune | grep -q 'install ok installed' || return 1
-  [ -x /usr/bin/kestrune ] && [ -f /usr/share/man/man1/kestrune.1.gz ] || { dpkg -r kestrune; return 1; }
+  if [ ! -x /usr/bin/kestrune ] || [ ! -f /usr/share/man/man1/kestrune.1.gz ]; then
+    dpkg -r kestrune >/dev/null
+    return 1
+  fi
   dpkg -r kestrune >/dev/null || return 1
   after=$(snapshot)
   if [ "$before" != "$after" ]; then

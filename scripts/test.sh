@@ -11,6 +11,9 @@
 #            (scripts/fuzz.sh)
 #   style    clang-format and clang-tidy over the tracked C++ files
 #            (scripts/style.sh)
+#   package  the .deb and the .zip: built twice in two folders and compared,
+#            lintian, hardening-check, the Windows program's PE flags, and
+#            dpkg -i / -r (scripts/test-package.sh)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -45,6 +48,7 @@ run_leg windows scripts/test-windows.sh
 run_leg aarch64 scripts/test-aarch64.sh
 run_leg fuzz scripts/fuzz.sh 30
 run_leg style scripts/style.sh
+run_leg package scripts/test-package.sh
 
 printf '\n=== summary ===\n'
 printf '%s\n' "${legs[@]}"
