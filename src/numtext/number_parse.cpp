@@ -82,8 +82,6 @@ class Cursor {
   explicit Cursor(std::string_view text) : next_(text.data()), end_(text.data() + text.size()) {}
 
   bool atEnd() const { return next_ == end_; }
-  const char* position() const { return next_; }
-  const char* end() const { return end_; }
   /// The next byte, or 0 at the end (0 has no meaning in either grammar).
   char peek() const { return atEnd() ? '\0' : *next_; }
   char peekAfter() const { return end_ - next_ > 1 ? next_[1] : '\0'; }
@@ -358,18 +356,21 @@ bool isOne(Extended x) {
 }
 
 bool isSkippedBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n';
+  // Digits and signs fail the first test.
+  return c <= ' ' && (c == ' ' || c == '\t' || c == '\n');
 }
 
 }  // namespace
 
 Extended parseNumber(std::string_view text) {
-  Cursor in(text);
-  while (!in.atEnd() && isSkippedBlank(in.peek())) in.take();
-  if (in.atEnd()) return 0;
-  if (in.takeIf('&')) return readRadix(in);
+  const char* next = text.data();
+  const char* const end = next + text.size();
+  while (next != end && isSkippedBlank(*next)) ++next;
+  if (next == end) return 0;
   Extended value;
-  if (readShortDecimal(in.position(), in.end(), value)) return value;
+  if (*next != '&' && readShortDecimal(next, end, value)) return value;
+  Cursor in(std::string_view(next, static_cast<std::size_t>(end - next)));
+  if (in.takeIf('&')) return readRadix(in);
   return readDecimal(in);
 }
 
