@@ -6,11 +6,13 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 # The job's own pid in pid; the modes before, while stopped and after; the
-# status at the stop and at the end.
+# status at the stop and at the end. A shell with job control hands some stop
+# signals to its jobs ignored, and an ignored signal stays ignored: the job
+# starts with their default actions.
 cat >"$WORK/job.sh" <<JOB
 set -m
 stty -a > before
-sh -c 'echo \$\$ > pid; exec "\$0" "\$@"' $(printf '%q' "$KESTRUNE") target.txt
+env --default-signal=TSTP,TTIN,TTOU sh -c 'echo \$\$ > pid; exec "\$0" "\$@"' $(printf '%q' "$KESTRUNE") target.txt
 echo \$? > stopped_rc
 stty -a > stopped
 fg > /dev/null

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/posix/screen_renderer.h"
 #include "read_until.h"
@@ -228,6 +229,7 @@ class ChildHoldingTerminal : public PseudoTerminal {
       ::close(pipeFds[0]);
       quietStandardError();  // a sanitizer's report of a crash signal is expected here
       ::setpgid(0, 0);       // a group of its own whose parent is in the session: stops do stop it
+      for (const int signal : ignoredAtStart_) ::signal(signal, SIG_IGN);
       TerminalModes modes(slave_, slave_);
       const sigset_t waiting = blockContinue();
       report(pipeFds[1], 'r');
@@ -278,6 +280,7 @@ class ChildHoldingTerminal : public PseudoTerminal {
   }
 
   pid_t child_ = -1;
+  std::vector<int> ignoredAtStart_;  // set to ignored in the child before it takes the terminal
   int reports_ = -1;
   bool reaped_ = false;
 };
@@ -303,8 +306,8 @@ TEST_P(EndingSignal, PutsTheTerminalBackAndEndsTheProcess) {
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                                            SIGPROF, SIGXCPU, SIGSYS, SIGTRAP, SIGIO, SIGPWR,
-                                           SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-                                           SIGRTMIN, SIGRTMIN + 1, SIGRTMAX),
+                                           SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, 32,
+                                           33, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX),
                          [](const ::testing::TestParamInfo<int>& signal) {
                            const char* name = sigabbrev_np(signal.param);
                            if (name != nullptr) return std::string(name);
@@ -319,14 +322,34 @@ TEST_F(ChildHoldingTerminal, TerminationSignalsEndWithTheirDefaultAction) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
-TEST_F(ChildHoldingTerminal, StopPutsTheTerminalBackAndContinueTakesItAgain) {
+class StopSignal : public ChildHoldingTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StopSignal, PutsTheTerminalBackAndContinueTakesItAgain) {
   start();
-  ::kill(child_, SIGTSTP);
+  ::kill(child_, GetParam());
   const int stopped = wait(WUNTRACED);
   ASSERT_TRUE(WIFSTOPPED(stopped));
+  EXPECT_EQ(WSTOPSIG(stopped), GetParam());
   EXPECT_TRUE(sameModes(modesNow(), found_));
   ::kill(child_, SIGCONT);
   ASSERT_NE(readUntilFound(reports_, "c").find('c'), std::string::npos);
+  EXPECT_TRUE(isRaw(modesNow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                           return std::string(sigabbrev_np(signal.param));
+                         });
+
+// Set to ignored before the program started (nohup, trap ''): no handler of
+// ours, so it neither ends the run nor touches the terminal.
+TEST_F(ChildHoldingTerminal, SignalsIgnoredFromTheStartStayIgnored) {
+  ignoredAtStart_ = {SIGTERM, SIGHUP, SIGUSR1, SIGRTMIN, SIGTSTP, SIGTTIN};
+  start();
+  for (const int signal : ignoredAtStart_) ::kill(child_, signal);
+  ::kill(child_, SIGCONT);  // reported on, after the others
+  ASSERT_NE(readUntilFound(reports_, "c").find('c'), std::string::npos);
+  EXPECT_EQ(::waitpid(child_, nullptr, WNOHANG | WUNTRACED), 0) << "still running";
   EXPECT_TRUE(isRaw(modesNow()));
 }
 
