@@ -148,11 +148,11 @@ OsResult<FileHandle> createOnOs(Runtime& rt, const FileChannel& channel, const T
 /// the lock order allows, so no list of handles has to be made.
 bool heldByThisRun(Runtime& rt, const Text& osName) {
   const std::lock_guard<SpinLock> guard(rt.channels.tableLock);
-  for (const auto& [number, channel] : rt.channels.open) {
-    if (channel.handle == platform::INVALID_FILE_HANDLE) continue;
-    const auto same = callOs(rt, [&](platform::FileSystem& files) {
-      return files.isSameFile(channel.handle, osName.c_str());
-    });
+  for (const auto& entry : rt.channels.open) {
+    const platform::FileHandle handle = entry.second.handle;
+    if (handle == platform::INVALID_FILE_HANDLE) continue;
+    const auto same = callOs(
+        rt, [&](platform::FileSystem& files) { return files.isSameFile(handle, osName.c_str()); });
     if (same.value) return true;
   }
   return false;
