@@ -202,6 +202,10 @@ class SweepConsole final : public platform::Console {
     const PausedAllocations paused;
     if (!hits(ConsoleCall::take)) inner_.readInput();
   }
+  void waitForInput() override {
+    const PausedAllocations paused;
+    inner_.waitForInput();
+  }
   void sleep(std::chrono::milliseconds duration) override {
     const PausedAllocations paused;
     inner_.sleep(duration);
