@@ -32,11 +32,12 @@ class NoProcess final : public platform::Process {
 SignatureTable largestTable() {
   SignatureTable table;
   table.count = LARGEST_COUNT;
-  table.descriptions.resize(LARGEST_COUNT + 1);
-  table.paths.resize(LARGEST_COUNT + 1);
+  if (!table.descriptions.create(LARGEST_COUNT + 1) || !table.paths.create(LARGEST_COUNT + 1))
+    std::abort();
   for (int i = 1; i <= LARGEST_COUNT; ++i) {
-    table.descriptions[static_cast<std::size_t>(i)] = "Signature number " + std::to_string(i);
-    table.paths[static_cast<std::size_t>(i)] = std::to_string(i) + ".sig";
+    const auto index = static_cast<std::size_t>(i);
+    table.descriptions.assign(index, "Signature number " + std::to_string(i));
+    table.paths.assign(index, std::to_string(i) + ".sig");
   }
   return table;
 }
