@@ -32,7 +32,7 @@ class AsDevice final : public kestrune::platform::FileSystem {
                              flagsAndAttributes);
   }
   std::uint32_t getFileType(FileHandle file) override {
-    return files_.getFileType(file) == 0 ? 0 : kestrune::platform::FILE_TYPE_CHAR;
+    return files_.getFileType(file) == 0 ? 0 : kestrune::platform::FILE_KIND_CHAR;
   }
   std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
                                std::uint32_t moveMethod) override {

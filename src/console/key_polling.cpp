@@ -11,7 +11,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::uint32_t ALT_HELD = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED;
+constexpr std::uint32_t ALT_HELD = platform::KEY_STATE_RIGHT_ALT | platform::KEY_STATE_LEFT_ALT;
 constexpr std::uint8_t ESC_CHARACTER = 27;
 
 bool isModifier(std::uint8_t scanCode) {
@@ -66,10 +66,10 @@ std::optional<KeyCode> keyOfEvent(const platform::InputRecord& record) {
 
 std::uint8_t capsLockFix(std::uint8_t character, std::uint8_t scanCode,
                          std::uint32_t controlKeyState) {
-  if ((controlKeyState & platform::CAPSLOCK_ON) == 0) return character;
+  if ((controlKeyState & platform::KEY_STATE_CAPS_LOCK) == 0) return character;
   const platform::UsSymbolKey* row = capsLockRow(scanCode);
   if (row == nullptr) return scanCode == ESC_SCAN_CODE ? ESC_CHARACTER : character;
-  if ((controlKeyState & platform::SHIFT_PRESSED) != 0)
+  if ((controlKeyState & platform::KEY_STATE_SHIFT) != 0)
     return character == row->unshifted ? row->shifted : character;
   return character == row->shifted ? row->unshifted : character;
 }

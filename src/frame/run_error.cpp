@@ -5,7 +5,7 @@
 namespace kestrune {
 
 void raiseError(Runtime& runtime, std::uint8_t code) {
-  if (code == 0) code = 51;
+  if (code == 0) code = run_error::INTERNAL_ERROR;
   runtime.runError = code;
   if (code >= FATAL_FROM) runtime.process.exitProcess(EXIT_FATAL);
 }

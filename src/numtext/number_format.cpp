@@ -15,7 +15,7 @@
 #include "numtext/extended_bits.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/number_parse.h"
-#include "platform/wide_arithmetic.h"
+#include "numtext/wide_arithmetic.h"
 
 namespace kestrune {
 

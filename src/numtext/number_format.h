@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frame/basic_types.h"
+#include "numtext/extended.h"
 
 namespace kestrune {
 

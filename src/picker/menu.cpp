@@ -16,7 +16,7 @@ namespace kestrune {
 
 namespace {
 
-/// The number the reply's first field holds; 0, with 7 recorded, when there
+/// The number the reply's first field holds; 0, with OUT_OF_MEMORY recorded, when there
 /// is no memory to take the field out.
 Extended numberOfReply(Runtime& rt, std::string_view reply) {
   try {

@@ -68,7 +68,7 @@ struct SignatureTable {
 
 /// Reads the list file into a new table. A missing or short file gives empty
 /// entries; every failure is recorded by the file operation it happens in,
-/// or as 7 when a table or a text cannot be held.
+/// or as OUT_OF_MEMORY when a table or a text cannot be held.
 SignatureTable loadSignatureList(Runtime& rt);
 
 /// True when `selection` is the number of an entry of `table`.

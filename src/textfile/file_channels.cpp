@@ -22,7 +22,7 @@ inline constexpr int RETRIES = 40;
 inline constexpr std::uint8_t ACCESS_RIGHTS = 0xC0;
 inline constexpr std::uint8_t ACCESS_SHARE_CODE = 0x07;
 
-// RunErrors of the OS error codes 0 to 39; 0 is no failure and gives 75
+// RunErrors of the OS error codes 0 to 39; 0 is no failure and gives OTHER_OS_FAILURE
 // like any code the table does not name.
 inline constexpr std::array<RunError, 40> LOW_OS_ERRORS = {
     75,                                         // 0
@@ -58,12 +58,12 @@ std::uint32_t shareModeOf(std::uint8_t access) {
   const std::uint32_t asked = code == 0 ? 0 : code - 1;
   // Readers never disturb each other: two runs reading one signature file
   // or list must both get it whole. Writers stay alone.
-  const bool onlyReads = (desiredAccessOf(access) & platform::GENERIC_WRITE) == 0;
-  return onlyReads ? asked | platform::FILE_SHARE_READ : asked;
+  const bool onlyReads = (desiredAccessOf(access) & platform::WRITE_ACCESS) == 0;
+  return onlyReads ? asked | platform::SHARE_READING : asked;
 }
 
 std::uint32_t creationDispositionOf(std::uint8_t kind) {
-  return kind == KIND_APPEND ? platform::OPEN_ALWAYS : platform::OPEN_EXISTING;
+  return kind == KIND_APPEND ? platform::OPEN_OR_CREATE : platform::OPEN_ONLY_EXISTING;
 }
 
 /// The checks that need no OS call, in the order that decides the code.
@@ -113,7 +113,7 @@ std::optional<Text> copyName(std::string_view name) {
 /// Reads the first block of a disk input channel.
 RunError loadFirstBlock(Runtime& rt, FileChannel& channel) {
   const auto seek = callOs(rt, [&](platform::FileSystem& files) {
-    return files.setFilePointer(channel.handle, 0, platform::FILE_BEGIN);
+    return files.setFilePointer(channel.handle, 0, platform::SEEK_FROM_BEGIN);
   });
   if (seek.failed) return seek.code;
   const auto read = callOs(rt, [&](platform::FileSystem& files) {
@@ -127,7 +127,7 @@ RunError loadFirstBlock(Runtime& rt, FileChannel& channel) {
 /// Puts an append channel at its file's end.
 RunError moveToEnd(Runtime& rt, FileChannel& channel) {
   const auto seek = callOs(rt, [&](platform::FileSystem& files) {
-    return files.setFilePointer(channel.handle, 0, platform::FILE_END);
+    return files.setFilePointer(channel.handle, 0, platform::SEEK_FROM_END);
   });
   if (seek.failed) return seek.code;
   if (channel.deviceKind != DEVICE_DISK) return run_error::BAD_FILE_MODE;
@@ -139,7 +139,7 @@ OsResult<FileHandle> createOnOs(Runtime& rt, const FileChannel& channel, const T
   return callOs(rt, [&](platform::FileSystem& files) {
     return files.createFile(osName.c_str(), desiredAccessOf(channel.access),
                             shareModeOf(channel.access), true, creationDispositionOf(channel.kind),
-                            platform::FILE_ATTRIBUTE_NORMAL);
+                            platform::ATTRIBUTES_NORMAL);
   });
 }
 
@@ -189,7 +189,7 @@ RunError openOnOs(Runtime& rt, FileChannel& channel, const Text& osName) {
   channel.deviceKind = DEVICE_DISK;
   const auto type =
       callOs(rt, [&](platform::FileSystem& files) { return files.getFileType(channel.handle); });
-  if (type.value != platform::FILE_TYPE_DISK) channel.deviceKind = DEVICE_OTHER;
+  if (type.value != platform::FILE_KIND_DISK) channel.deviceKind = DEVICE_OTHER;
 
   if (channel.kind == KIND_APPEND) return moveToEnd(rt, channel);
   if (channel.deviceKind != DEVICE_DISK) return 0;

@@ -39,7 +39,7 @@ DataState refillFromDisk(Runtime& rt, FileChannel& channel) {
   emptyBuffer(channel);
   const auto seek = callOs(rt, [&](platform::FileSystem& files) {
     return files.setFilePointer(channel.handle, static_cast<std::int64_t>(channel.position),
-                                platform::FILE_BEGIN);
+                                platform::SEEK_FROM_BEGIN);
   });
   if (seek.failed) return {0, seek.code};
   channel.position = seek.value;

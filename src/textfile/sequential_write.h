@@ -11,8 +11,9 @@
 namespace kestrune {
 
 /// Writes the bytes of `text`, unchanged, to channel `number`. An empty
-/// text makes no OS call. Records 52 not open, 54 not open for writing, 61
-/// a short write (the disk is full), or the mapped OS failure.
+/// text makes no OS call. Records BAD_CHANNEL when not open, BAD_FILE_MODE
+/// when not open for writing, DISK_FULL for a short write, or the mapped OS
+/// failure.
 void writeText(Runtime& rt, std::int16_t number, std::string_view text);
 
 /// Writes CR LF to channel `number`, failing as writeText does.

@@ -15,17 +15,19 @@ namespace kestrune {
 namespace {
 
 using platform::Coord;
-using platform::ENHANCED_KEY;
 using platform::InputRecord;
-using platform::LEFT_ALT_PRESSED;
-using platform::LEFT_CTRL_PRESSED;
+using platform::KEY_STATE_ENHANCED;
+using platform::KEY_STATE_LEFT_ALT;
+using platform::KEY_STATE_LEFT_CTRL;
 using testing::keyDown;
 using testing::KeysExhausted;
 using testing::keyUp;
 using testing::TestPlatform;
 using testing::typeText;
 
-Coord at(int x, int y) { return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}; }
+Coord at(int x, int y) {
+  return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+}
 
 // One batch of keys, and what must hold once the editor has taken them all.
 struct Step {
@@ -204,25 +206,25 @@ TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
 TEST_F(ReplyEntry, ControlCharactersAndKeysWithoutACharacterAreIgnored) {
   printText(rt, "Sel:");
   const InputRecord presses[] = {
-      keyDown(9, 0x0F),                      // Tab
-      keyDown(27, 0x01),                     // Esc
-      keyDown(3, 0x2E, LEFT_CTRL_PRESSED),   // Ctrl+C
-      keyDown(1, 0x1E, LEFT_CTRL_PRESSED),   // Ctrl+A
-      keyDown(0, 0x3B),                      // F1
-      keyDown(0, 0x48, ENHANCED_KEY),        // Up
-      keyDown(0, 0x53, ENHANCED_KEY),        // Delete
-      keyDown('a', 0x1E, LEFT_ALT_PRESSED),  // Alt+A
+      keyDown(9, 0x0F),                        // Tab
+      keyDown(27, 0x01),                       // Esc
+      keyDown(3, 0x2E, KEY_STATE_LEFT_CTRL),   // Ctrl+C
+      keyDown(1, 0x1E, KEY_STATE_LEFT_CTRL),   // Ctrl+A
+      keyDown(0, 0x3B),                        // F1
+      keyDown(0, 0x48, KEY_STATE_ENHANCED),    // Up
+      keyDown(0, 0x53, KEY_STATE_ENHANCED),    // Delete
+      keyDown('a', 0x1E, KEY_STATE_LEFT_ALT),  // Alt+A
       keyDown('q', 0x10),
       keyDown('w', 0x11),
-      keyDown(8, 0x23, LEFT_CTRL_PRESSED),  // Ctrl+H erases the w
-      keyDown(0x7F, 0x0E, LEFT_CTRL_PRESSED),
+      keyDown(8, 0x23, KEY_STATE_LEFT_CTRL),  // Ctrl+H erases the w
+      keyDown(0x7F, 0x0E, KEY_STATE_LEFT_CTRL),
       keyDown(0xE9, 0),
-      keyDown(13, 0x32, LEFT_CTRL_PRESSED),  // Ctrl+M ends the reply
+      keyDown(13, 0x32, KEY_STATE_LEFT_CTRL),  // Ctrl+M ends the reply
   };
   for (const InputRecord& press : presses) {
     tp.console.pushInput(press);
-    tp.console.pushInput(keyUp(press.key.character, press.key.virtualScanCode,
-                               press.key.controlKeyState));
+    tp.console.pushInput(
+        keyUp(press.key.character, press.key.virtualScanCode, press.key.controlKeyState));
   }
   EXPECT_EQ(readReply(rt), "q\x7f\xe9");
   EXPECT_EQ(row(0), "Sel:q\x7f\xe9");

@@ -17,11 +17,10 @@ namespace {
 // the back ends report come from the platform layer.
 namespace win32_error {
 using namespace platform::os_error;
-constexpr std::uint32_t INVALID_FUNCTION = 1, ARENA_TRASHED = 7, INVALID_BLOCK = 9,
-                        BAD_ENVIRONMENT = 10, BAD_FORMAT = 11, INVALID_ACCESS = 12,
-                        INVALID_DATA = 13, OUTOFMEMORY = 14, INVALID_DRIVE = 15,
-                        CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17, NO_MORE_FILES = 18,
-                        WRITE_PROTECT = 19, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
+constexpr std::uint32_t ARENA_TRASHED = 7, INVALID_BLOCK = 9, BAD_ENVIRONMENT = 10, BAD_FORMAT = 11,
+                        INVALID_ACCESS = 12, INVALID_DATA = 13, OUTOFMEMORY = 14,
+                        INVALID_DRIVE = 15, CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17,
+                        NO_MORE_FILES = 18, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
                         CRC = 23, BAD_LENGTH = 24, SEEK = 25, NOT_DOS_DISK = 26,
                         SECTOR_NOT_FOUND = 27, OUT_OF_PAPER = 28, WRITE_FAULT = 29, READ_FAULT = 30,
                         GEN_FAILURE = 31, WRONG_DISK = 34, SHARING_BUFFER_EXCEEDED = 36;
@@ -166,8 +165,8 @@ TEST_F(OpenChannelTest, RefusesWhatTheOsRefusesWithTheMappedCode) {
 TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
   const std::string target = dir.write("target.txt", "precious\r\n");
   // Another program holds the file open exclusively.
-  const platform::FileHandle other = memory.createFile(target.c_str(), platform::GENERIC_READ, 0,
-                                                       false, platform::OPEN_EXISTING, 0);
+  const platform::FileHandle other = memory.createFile(target.c_str(), platform::READ_ACCESS, 0,
+                                                       false, platform::OPEN_ONLY_EXISTING, 0);
   ASSERT_NE(other, platform::INVALID_FILE_HANDLE);
 
   expectOpenFails(target, 1, MODE_APPEND, 70);
@@ -194,8 +193,8 @@ TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
 
   // Another program's reader, sharing as the file layer does, gets in too.
   const platform::FileHandle other =
-      memory.createFile(name.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ, false,
-                        platform::OPEN_EXISTING, 0);
+      memory.createFile(name.c_str(), platform::READ_ACCESS, platform::SHARE_READING, false,
+                        platform::OPEN_ONLY_EXISTING, 0);
   EXPECT_NE(other, platform::INVALID_FILE_HANDLE);
   closeChannel(rt, 1);
   expectOpenFails(name, 1, MODE_APPEND, 70);
@@ -295,7 +294,7 @@ TEST_F(OpenChannelTest, AFailureAfterTheOsOpenedTheFileClosesItAgain) {
 
 TEST_F(OpenChannelTest, AnAppendOpenOfANonDiskFileIsRefused) {
   const std::string name = dir.write("f.txt", "abc");
-  files.reportFileType(platform::FILE_TYPE_CHAR);
+  files.reportFileType(platform::FILE_KIND_CHAR);
   expectOpenFails(name, 1, MODE_APPEND, 54);
   EXPECT_EQ(dir.read("f.txt"), "abc");
 }

@@ -20,8 +20,8 @@ class OtherHolder {
  public:
   OtherHolder(platform::MemoryFileSystem& files, const std::string& name)
       : files_(files),
-        handle_(files.createFile(name.c_str(), platform::GENERIC_READ, 0, false,
-                                 platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL)) {
+        handle_(files.createFile(name.c_str(), platform::READ_ACCESS, 0, false,
+                                 platform::OPEN_ONLY_EXISTING, platform::ATTRIBUTES_NORMAL)) {
     EXPECT_NE(handle_, platform::INVALID_FILE_HANDLE);
   }
   ~OtherHolder() { release(); }

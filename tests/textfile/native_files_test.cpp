@@ -39,7 +39,7 @@ TEST_F(NativeFilesTest, AFileHeldByAnotherOpenerIsRefusedUntilItIsLetGo) {
   // A second file system object opens the file as another program would.
   const std::unique_ptr<TestFolder> other = makeNativeFolder();
   const platform::FileHandle holder = other->files().createFile(
-      name.c_str(), platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0x80);
+      name.c_str(), platform::READ_ACCESS, 0, false, platform::OPEN_ONLY_EXISTING, 0x80);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
   EXPECT_EQ(open(name, 1, MODE_APPEND), 70);
   EXPECT_EQ(open(name, 2, MODE_INPUT), 70);

@@ -26,7 +26,7 @@ class ReadLineTest : public TextFileTest {
     return lines;
   }
 
-  /// At the end of the data every read fails with 62 and the test stays true.
+  /// At the end of the data every read fails with INPUT_PAST_END and the test stays true.
   void expectEndOfData() {
     for (int i = 0; i < 2; ++i) {
       EXPECT_TRUE(atEndOfFile(rt, 1));
