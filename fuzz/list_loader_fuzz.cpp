@@ -63,8 +63,8 @@ struct Loaded {
 
 Loaded load(MemoryFileSystem& memory, kestrune::platform::FileSystem& files) {
   kestrune::fuzz::ConsoleRun run(80, 25, files);
-  Loaded loaded{kestrune::loadSignatureList(run.runtime), run.runtime.runError};
-  require(run.runtime.channels.open.empty());
+  Loaded loaded{kestrune::loadSignatureList(run.state.channels), run.state.failures.runError};
+  require(run.state.channels.table.open.empty());
   require(memory.openHandleCount() == 0);
   return loaded;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "frame/runtime.h"
+#include "console/screen_context.h"
 #include "platform/console.h"
 #include "platform/us_keyboard.h"
 
@@ -74,46 +74,46 @@ std::uint8_t capsLockFix(std::uint8_t character, std::uint8_t scanCode,
   return character == row->shifted ? row->unshifted : character;
 }
 
-KeyCode peekKey(Runtime& rt) {
+KeyCode peekKey(ScreenContext& screen) {
   platform::InputRecord record;
-  while (rt.console.peekInput(record)) {
+  while (screen.console.peekInput(record)) {
     if (const std::optional<KeyCode> key = keyOfEvent(record)) return *key;
-    takeEvent(rt);
+    takeEvent(screen);
   }
   return {};
 }
 
-void takeEvent(Runtime& rt) {
-  rt.console.readInput();
+void takeEvent(ScreenContext& screen) {
+  screen.console.readInput();
 }
 
-void sleepUntilInput(Runtime& rt) {
-  rt.console.waitForInput();
+void sleepUntilInput(ScreenContext& screen) {
+  screen.console.waitForInput();
 }
 
-Text pollKey(Runtime& rt) {
-  const KeyCode key = peekKey(rt);
+Text pollKey(ScreenContext& screen) {
+  const KeyCode key = peekKey(screen);
   switch (key.kind) {
     case KeyKind::none:
       return {};
     case KeyKind::one:
-      takeEvent(rt);
+      takeEvent(screen);
       return Text(1, static_cast<char>(key.character));
     case KeyKind::two:
-      takeEvent(rt);
+      takeEvent(screen);
       return Text{'\0', static_cast<char>(key.scanCode)};
   }
   return {};
 }
 
-std::uint8_t waitChar(Runtime& rt) {
+std::uint8_t waitChar(ScreenContext& screen) {
   for (;;) {
-    const KeyCode key = peekKey(rt);
+    const KeyCode key = peekKey(screen);
     if (key.kind == KeyKind::none) {
-      sleepUntilInput(rt);
+      sleepUntilInput(screen);
       continue;
     }
-    takeEvent(rt);
+    takeEvent(screen);
     if (key.kind == KeyKind::one && key.character != 0) return key.character;
   }
 }

@@ -390,10 +390,10 @@ Text formatNumber(Extended value, int digitCount) {
   return text.toText();
 }
 
-void printNumber(Runtime& rt, Extended value) {
+void printNumber(ScreenContext& screen, Extended value) {
   NumberText text;
   putScreenForm(text, value, PRINTED_DIGITS);
-  writeAtCursor(rt, text.view());
+  writeAtCursor(screen, text.view());
 }
 
 }  // namespace kestrune

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/runtime.h"
+#include "textfile/channels_context.h"
 
 namespace kestrune {
 
@@ -14,13 +14,13 @@ namespace kestrune {
 /// text makes no OS call. Records BAD_CHANNEL when not open, BAD_FILE_MODE
 /// when not open for writing, DISK_FULL for a short write, or the mapped OS
 /// failure.
-void writeText(Runtime& rt, std::int16_t number, std::string_view text);
+void writeText(ChannelsContext& channels, std::int16_t number, std::string_view text);
 
 /// Writes CR LF to channel `number`, failing as writeText does.
-void writeLineEnd(Runtime& rt, std::int16_t number);
+void writeLineEnd(ChannelsContext& channels, std::int16_t number);
 
 /// writeText, then writeLineEnd: the line end is written even when the text
 /// failed, and each half records its own failure.
-void writeLine(Runtime& rt, std::int16_t number, std::string_view text);
+void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text);
 
 }  // namespace kestrune

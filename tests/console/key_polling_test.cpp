@@ -25,7 +25,7 @@ using testing::keyDown;
 using testing::KeysExhausted;
 using testing::keyUp;
 using testing::otherEvent;
-using testing::TestPlatform;
+using testing::TestScreen;
 
 Text oneByte(std::uint8_t c) {
   return Text(1, static_cast<char>(c));
@@ -45,8 +45,8 @@ class KeyPolling : public ::testing::Test {
   }
   std::size_t queued() const { return tp.console.queuedInputCount(); }
 
-  TestPlatform tp{80, 25};
-  Runtime& rt = tp.runtime;
+  TestScreen tp{80, 25};
+  ScreenContext& rt = tp.screen;
 };
 
 TEST_F(KeyPolling, EmptyQueueGivesEmptyTextAtOnce) {

@@ -22,7 +22,7 @@ using platform::KEY_STATE_LEFT_CTRL;
 using testing::keyDown;
 using testing::KeysExhausted;
 using testing::keyUp;
-using testing::TestPlatform;
+using testing::TestScreen;
 using testing::typeText;
 
 Coord at(int x, int y) {
@@ -56,8 +56,8 @@ class ReplyEntry : public ::testing::Test {
   Coord cursor() const { return tp.console.cursor(); }
   std::uint8_t cell(int x, int y) const { return tp.console.cell(x, y).character; }
 
-  TestPlatform tp;
-  Runtime& rt = tp.runtime;
+  TestScreen tp;
+  ScreenContext& rt = tp.screen;
 
  private:
   std::vector<Step> steps_;
@@ -87,7 +87,7 @@ TEST_F(ReplyEntry, TypedKeysGiveTheReplyAndItsEcho) {
     EXPECT_EQ(readReply(rt), c.reply) << c.typed;
     EXPECT_EQ(row(0), c.shown) << c.typed;
     EXPECT_EQ(cursor(), at(0, 1)) << c.typed;
-    EXPECT_FALSE(rt.screen.pendingWrap) << c.typed;
+    EXPECT_FALSE(rt.state.pendingWrap) << c.typed;
   }
 }
 
@@ -131,7 +131,7 @@ TEST_F(ReplyEntry, LastColumnOfARowAboveTheBottom) {
        [&] {
          EXPECT_EQ(cell(9, 1), ' ');
          EXPECT_EQ(cursor(), at(9, 1));
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
        }},
       {"y\r"},
   });
@@ -155,20 +155,20 @@ TEST_F(BottomRightCell, BackspaceAfterItScrollsNothing) {
        [&] {
          EXPECT_EQ(cell(9, 3), 'x');
          EXPECT_EQ(cursor(), at(0, 3));
-         EXPECT_TRUE(rt.screen.pendingWrap);
+         EXPECT_TRUE(rt.state.pendingWrap);
          expectNoScroll();
        }},
       {"\b",
        [&] {
          EXPECT_EQ(cell(9, 3), ' ');
          EXPECT_EQ(cursor(), at(9, 3));
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
          expectNoScroll();
        }},
       {"z",
        [&] {
          EXPECT_EQ(cell(9, 3), 'z') << "written again into the same cell";
-         EXPECT_TRUE(rt.screen.pendingWrap);
+         EXPECT_TRUE(rt.state.pendingWrap);
          expectNoScroll();
        }},
       {"\r"},
@@ -178,7 +178,7 @@ TEST_F(BottomRightCell, BackspaceAfterItScrollsNothing) {
   EXPECT_EQ(row(0), "");
   EXPECT_EQ(cell(9, 1), 'z');
   EXPECT_EQ(cursor(), at(0, 3));
-  EXPECT_FALSE(rt.screen.pendingWrap);
+  EXPECT_FALSE(rt.state.pendingWrap);
 }
 
 TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
@@ -190,7 +190,7 @@ TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
          EXPECT_EQ(cell(9, 2), 'x');
          EXPECT_EQ(cell(0, 3), 'y');
          EXPECT_EQ(cursor(), at(1, 3));
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
        }},
       {"\b\b",
        [&] {
@@ -241,7 +241,7 @@ TEST_F(ReplyEntry, KeysAfterTheEnterStayQueued) {
 }
 
 TEST_F(ReplyEntry, HiddenCursorIsShownWhileTypingAndHiddenAfter) {
-  rt.screen.cursorShape = {25, false};
+  rt.state.cursorShape = {25, false};
   tp.console.setCursorInfo({25, false});
   script({
       {"1", [&] { EXPECT_TRUE(tp.console.cursorShape().visible); }},
@@ -250,7 +250,7 @@ TEST_F(ReplyEntry, HiddenCursorIsShownWhileTypingAndHiddenAfter) {
   EXPECT_EQ(readReply(rt), "1");
   EXPECT_FALSE(tp.console.cursorShape().visible);
   EXPECT_EQ(tp.console.cursorShape().size, 25U);
-  EXPECT_FALSE(rt.screen.cursorRestorePending);
+  EXPECT_FALSE(rt.state.cursorRestorePending);
 }
 
 TEST_F(ReplyEntry, VisibleCursorStaysVisible) {
@@ -260,7 +260,7 @@ TEST_F(ReplyEntry, VisibleCursorStaysVisible) {
   });
   EXPECT_EQ(readReply(rt), "1");
   EXPECT_TRUE(tp.console.cursorShape().visible);
-  EXPECT_FALSE(rt.screen.cursorRestorePending);
+  EXPECT_FALSE(rt.state.cursorRestorePending);
 }
 
 TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
@@ -284,7 +284,7 @@ TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
       {"\b",
        [&] {
          EXPECT_EQ(cursor(), at(9, 0)) << "last column of the top row";
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
        }},
       {"Z\r"},
   });

@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Tails, Win32QuotedTail,
 TEST_F(Win32TargetPathTest, ANameTooLongForTheOsIsRefusedAndNothingIsCreated) {
   testing::TestPlatform run(80, 25, &files_);
   EXPECT_EQ(runWith(run, std::string(300, 'n')), 0);
-  EXPECT_EQ(run.runtime.runError, 0) << "each run has its own runtime";
+  EXPECT_EQ(run.run.failures.runError, 0) << "each run has its own state";
   EXPECT_EQ(everythingHere(), before_);
 }
 

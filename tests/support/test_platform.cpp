@@ -70,10 +70,14 @@ void typeText(platform::MemoryConsole& console, const std::string& typed) {
   }
 }
 
+TestScreen::TestScreen(int width, int height) : console(width, height) {
+  console.onInputIdle([] { throw KeysExhausted{}; });
+}
+
 TestPlatform::TestPlatform(int width, int height, platform::FileSystem* files)
     : console(width, height),
       services{console, files ? *files : refusingFiles, process, "kestrune"},
-      runtime(services) {
+      run(services) {
   console.onInputIdle([] { throw KeysExhausted{}; });
 }
 

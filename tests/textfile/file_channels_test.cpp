@@ -98,9 +98,9 @@ class OpenChannelTest : public TextFileTest {
   void expectOpenFails(const std::string& name, std::int16_t number, std::uint16_t mode,
                        RunError code, std::uint32_t recordLength = 128) {
     const std::size_t before = memory.openHandleCount();
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, number, mode, recordLength);
-    EXPECT_EQ(rt.runError, code) << name;
+    EXPECT_EQ(rt.failures.runError, code) << name;
     EXPECT_EQ(findChannel(rt, number), nullptr) << name;
     EXPECT_EQ(memory.openHandleCount(), before) << name;
   }
@@ -116,24 +116,25 @@ TEST_F(OpenChannelTest, AnInputChannelGivesTheWholeFileFromItsFirstByte) {
     EXPECT_EQ(readLine(rt, 1), bytes) << size;
     EXPECT_TRUE(atEndOfFile(rt, 1)) << size;
     closeChannel(rt, 1);
-    EXPECT_EQ(rt.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
+    EXPECT_EQ(rt.failures.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
   }
 }
 
 TEST_F(OpenChannelTest, AnAppendChannelWritesBehindTheOldBytesAndCannotBeRead) {
   openAppend(std::string(1000, 'x'));
   EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.runError, run_error::BAD_FILE_MODE) << "an append channel is for writing only";
-  rt.runError = 0;
+  EXPECT_EQ(rt.failures.runError, run_error::BAD_FILE_MODE)
+      << "an append channel is for writing only";
+  rt.failures.runError = 0;
   writeLine(rt, 1, "end");
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("out.txt"), std::string(1000, 'x') + "end\r\n");
 }
 
 TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   openChannel(rt, dir.file("new.txt"), 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   closeChannel(rt, 1);
   EXPECT_TRUE(dir.exists("new.txt"));
   EXPECT_EQ(dir.read("new.txt"), "");
@@ -141,7 +142,7 @@ TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   openChannel(rt, dir.file("first.txt"), 1, MODE_APPEND, 128);
   writeLine(rt, 1, "first");
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("first.txt"), "first\r\n") << "the first line lands at the start";
 }
 
@@ -183,9 +184,9 @@ TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
 TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
   const std::string name = dir.write("one.txt", "abc\r\n");
   openChannel(rt, name, 1, MODE_INPUT, 128);
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openChannel(rt, name, 2, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 0) << "a second reader gets in beside the first";
+  EXPECT_EQ(rt.failures.runError, 0) << "a second reader gets in beside the first";
   EXPECT_EQ(readLine(rt, 2), "abc");
   EXPECT_EQ(readLine(rt, 1), "abc") << "each reader has its own position";
   closeChannel(rt, 2);
@@ -200,10 +201,10 @@ TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
   expectOpenFails(name, 1, MODE_APPEND, 70);
   memory.closeHandle(other);
 
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openChannel(rt, name, 2, MODE_APPEND, 128);
   EXPECT_NE(findChannel(rt, 2), nullptr);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   expectOpenFails(name, 1, MODE_INPUT, 70);
   closeChannel(rt, 2);
   EXPECT_EQ(dir.read("one.txt"), "abc\r\n");
@@ -235,10 +236,10 @@ TEST_F(OpenChannelTest, ChecksTheRequestInOrderBeforeTheOsSeesIt) {
 TEST_F(OpenChannelTest, AnAppendOpenTakesAnyRecordLength) {
   // An input open refuses a record length of 0; an append open uses none.
   openChannel(rt, dir.file("zero.txt"), 0, MODE_APPEND, 0);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   writeLine(rt, 0, "channel 0 is a valid number");
   closeChannel(rt, 0);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("zero.txt"), "channel 0 is a valid number\r\n");
 }
 
@@ -250,9 +251,9 @@ TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
 
   const std::size_t handles = memory.openHandleCount();
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, dir.file("other.txt"), 1, mode, 128);
-    EXPECT_EQ(rt.runError, 55);
+    EXPECT_EQ(rt.failures.runError, 55);
   }
   EXPECT_EQ(memory.openHandleCount(), handles);
   EXPECT_EQ(files.calls(FileCall::create), 1) << "only the first open reached the OS";
@@ -303,7 +304,7 @@ TEST_F(OpenChannelTest, AFileTypeFailureIsNotConsulted) {
   const std::string name = dir.write("f.txt", "abc");
   files.failCall(FileCall::fileType, 6);
   openChannel(rt, name, 1, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   ASSERT_NE(findChannel(rt, 1), nullptr);
   EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
 }
@@ -320,7 +321,7 @@ TEST_F(OpenChannelTest, AFatalOsCodeEndsTheProcess) {
       } catch (const ProcessExited& exited) {
         EXPECT_EQ(exited.exitCode, 255);
       }
-      EXPECT_EQ(rt.runError, 241);
+      EXPECT_EQ(rt.failures.runError, 241);
       EXPECT_EQ(findChannel(rt, 1), nullptr);
       EXPECT_EQ(memory.openHandleCount(), handles);
     }
@@ -339,7 +340,7 @@ TEST_F(CloseChannelTest, ClosingTwiceOrANumberNeverOpenedIsHarmless) {
   closeChannel(rt, 1);
   closeChannel(rt, 7);
   closeChannel(rt, -3);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(files.calls(FileCall::close), 1);
 }
 
@@ -347,9 +348,9 @@ TEST_F(CloseChannelTest, AFailingCloseIsRecordedAndTheNumberIsFreeAfterwards) {
   openInput("abc");
   files.failCall(FileCall::close, 6);
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 51);
+  EXPECT_EQ(rt.failures.runError, 51);
   EXPECT_EQ(findChannel(rt, 1), nullptr);
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openInput("def");
   EXPECT_EQ(readLine(rt, 1), "def");
 }
@@ -361,7 +362,7 @@ TEST_F(CloseChannelTest, ANumberIsReusedAfterItsClose) {
   openAppend("", 1, "target.txt");
   writeLine(rt, 1, "appended");
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("target.txt"), "appended\r\n");
   EXPECT_EQ(dir.read("list.txt"), "list\r\n");
 }

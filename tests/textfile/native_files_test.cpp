@@ -24,14 +24,14 @@ class NativeFilesTest : public ::testing::Test {
 
   /// Opens `name` on `number` and gives the RunError it left (0 for none).
   RunError open(const std::string& name, std::int16_t number, std::uint16_t mode) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, number, mode, 128);
-    return rt.runError;
+    return rt.failures.runError;
   }
 
   std::unique_ptr<TestFolder> dir = makeNativeFolder();
-  TestPlatform platform{80, 25, &dir->files()};
-  Runtime& rt = platform.runtime;
+  TestChannels platform{dir->files()};
+  ChannelsContext& rt = platform.channels;
 };
 
 TEST_F(NativeFilesTest, AFileHeldByAnotherOpenerIsRefusedUntilItIsLetGo) {
@@ -71,7 +71,7 @@ TEST_F(NativeFilesTest, LinesReachTheDiskAndReadBackAcrossBlocks) {
   ASSERT_EQ(open(dir->file("new.txt"), 2, MODE_APPEND), 0);
   writeLine(rt, 2, "----");
   closeChannel(rt, 2);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir->read("new.txt"), "----\r\n");
 }
 
