@@ -8,7 +8,9 @@
 #      check_hardening for the two verdicts it cannot give here);
 #   4. the PE header of the packaged kestrune.exe asks for high-entropy ASLR
 #      and DEP;
-#   5. dpkg -i then dpkg -r of the .deb leave nothing behind (as root only).
+#   5. dpkg -i then dpkg -r of the .deb leave nothing behind (as root only);
+#   6. the packaged program, which has no sanitizer, survives a signature
+#      line far larger than the memory it may use (a terminal test).
 # Installs what it needs with apt-get when it is missing and this runs as
 # root. Exits non-zero when any check fails.
 set -uo pipefail
@@ -151,6 +153,17 @@ elif [ "$(id -u)" -ne 0 ]; then
 else
   check "dpkg -i and dpkg -r leave nothing behind" install_and_remove
 fi
+
+# --- 6. lack of memory on the packaged program ---------------------------------------
+# The sanitized builds reserve more address space than any limit allows, so
+# only this build can show it.
+check_memory_limit() {
+  local result=0
+  bash tests/e2e/huge_line_memory_limit.sh "$first/build/release/kestrune" || result=$?
+  [ "$result" -eq 77 ] && say "   (skipped: $(command -v tmux >/dev/null || echo 'no tmux'))"
+  [ "$result" -eq 0 ] || [ "$result" -eq 77 ]
+}
+check "a 100 MB signature line under a 64 MiB address-space limit" check_memory_limit
 
 say ""
 for item in "${failures[@]}"; do say "Failed: $item"; done

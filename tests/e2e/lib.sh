@@ -15,7 +15,9 @@ export TERM=xterm-256color
 export TMUX_TMPDIR="$WORK"
 unset TMUX
 
+HOLDER=
 cleanup() {
+  stop_holding
   tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
   rm -rf "$WORK"
 }
@@ -28,6 +30,21 @@ fail() {
     tmux -L "$SOCKET" capture-pane -p >&2 || true
   fi
   exit 1
+}
+
+# Holds `file` for reading as another program would (a shared lock) until
+# stop_holding, and waits until the hold is in place.
+hold_for_reading() {
+  flock --shared --no-fork "$1" sleep 600 &
+  HOLDER=$!
+  wait_for "the other reader's hold on $1" sh -c "! flock --exclusive --nonblock '$1' true"
+}
+stop_holding() {
+  if [ -n "$HOLDER" ]; then
+    kill "$HOLDER" 2>/dev/null || true
+    wait "$HOLDER" 2>/dev/null || true
+    HOLDER=
+  fi
 }
 
 need_tmux() {

@@ -30,12 +30,11 @@ expect_whole_block() {
 
 # Another program holds the signature file for reading, as long as the run
 # lasts: the run reads it all the same, at once.
-tm new-session -d -s holder -c "$WORK" "flock --shared --nonblock big.sig sleep 600"
-wait_for "the other reader's lock" sh -c "! flock --exclusive --nonblock '$WORK/big.sig' true"
+hold_for_reading "$WORK/big.sig"
 start_run held
 tm send-keys -t held -H 31 0d
 expect_whole_block held
-tm kill-session -t holder
+stop_holding
 
 # Two runs answered by one tmux command, so they copy at the same moment.
 start_run a

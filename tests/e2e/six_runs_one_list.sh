@@ -16,8 +16,7 @@ awk -v n="$ENTRIES" 'BEGIN {
 pane_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
 
 # Another program reads the list all the while, as a seventh run would.
-tm new-session -d -s holder -c "$WORK" "flock --shared --nonblock kest.cfg sleep 600"
-wait_for "the other reader's lock" sh -c "! flock --exclusive --nonblock '$WORK/kest.cfg' true"
+hold_for_reading "$WORK/kest.cfg"
 
 for run in $(seq "$RUNS"); do
   tm new-session -d -s "run$run" -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color \

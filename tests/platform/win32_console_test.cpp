@@ -201,5 +201,35 @@ TEST_F(Win32ConsoleTest, PeekingLeavesTheEventQueuedAndReadingTakesIt) {
   EXPECT_FALSE(console().peekInput(record));
 }
 
+TEST_F(Win32ConsoleTest, TheWaitSleepsUntilAnEventIsQueued) {
+  INPUT_RECORD key{};
+  key.EventType = KEY_EVENT;
+  key.Event.KeyEvent.bKeyDown = TRUE;
+  key.Event.KeyEvent.wRepeatCount = 1;
+  key.Event.KeyEvent.wVirtualScanCode = 0x1E;
+  key.Event.KeyEvent.uChar.AsciiChar = 'a';
+  InputRecord record;
+  ASSERT_FALSE(console().peekInput(record));
+  struct Typing {
+    HANDLE keyboard;
+    INPUT_RECORD key;
+  } typing{keyboard_.get(), key};
+  const auto typeLater = [](LPVOID context) -> DWORD {
+    auto* what = static_cast<Typing*>(context);
+    ::Sleep(200);
+    DWORD written = 0;
+    return ::WriteConsoleInputA(what->keyboard, &what->key, 1, &written) != FALSE ? 0 : 1;
+  };
+  OwnedHandle typist(::CreateThread(nullptr, 0, typeLater, &typing, 0, nullptr));
+  ASSERT_TRUE(typist.valid());
+  console().waitForInput();
+  EXPECT_TRUE(console().peekInput(record)) << "woke before the key came";
+  ::WaitForSingleObject(typist.get(), INFINITE);
+  console().waitForInput();  // a key is queued: back at once
+  ASSERT_TRUE(console().peekInput(record));
+  EXPECT_EQ(record.key.character, 'a');
+  console().readInput();
+}
+
 }  // namespace
 }  // namespace kestrune::platform

@@ -107,20 +107,28 @@ TEST_F(PosixFilesTest, AFileThisRunHoldsIsRefusedAtOnceUnderALinkToIt) {
   closeChannel(rt, 1);
 }
 
-TEST_F(PosixFilesTest, ThisProgramsOwnFileIsRefusedAtOnceAnotherRunningProgramIsWaitedFor) {
+TEST_F(PosixFilesTest, ThisProgramsOwnFileIsRefusedAtOnce) {
+  // Also where the OS itself would let the file be written (an emulator
+  // only reads the program's file).
   char own[4096] = {};
   const ssize_t length = ::readlink("/proc/self/exe", own, sizeof own - 1);
   if (length <= 0) GTEST_SKIP() << "no /proc to tell this program's file";
-  const int probe = ::open(own, O_WRONLY);
-  const int probeError = errno;
-  if (probe >= 0) ::close(probe);
-  if (probe >= 0 || probeError != ETXTBSY)
-    GTEST_SKIP() << "the running program's file is not busy here (an emulator runs it)";
   struct stat before {};
   ASSERT_EQ(::stat(own, &before), 0);
   expectOpenFails(own, MODE_APPEND, 70);
   EXPECT_EQ(platform.process.pauses, 0) << "this run holds its own file: no wait frees it";
+  struct stat after {};
+  ASSERT_EQ(::stat(own, &after), 0);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+}
 
+TEST_F(PosixFilesTest, AnotherRunningProgramsFileIsWaitedFor) {
+  const int probe = ::open("/proc/self/exe", O_WRONLY);
+  const int probeError = errno;
+  if (probe >= 0) ::close(probe);
+  if (probe >= 0 || probeError != ETXTBSY)
+    GTEST_SKIP() << "a running program's file is not busy here (an emulator runs it)";
   // Another program's file is busy only while it runs.
   const std::string other = dir.file("other-program");
   ASSERT_EQ(::system(("cp /bin/sleep '" + other + "'").c_str()), 0);
@@ -143,10 +151,6 @@ TEST_F(PosixFilesTest, ThisProgramsOwnFileIsRefusedAtOnceAnotherRunningProgramIs
   EXPECT_GT(platform.process.pauses, 0) << "another program's hold is waited for";
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
-
-  struct stat after {};
-  ASSERT_EQ(::stat(own, &after), 0);
-  EXPECT_EQ(after.st_size, before.st_size);
 }
 
 // ------------------------------------------------- file systems without locks

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -78,13 +79,27 @@ std::uint32_t missingNameCode(const char* name) {
   return isDirectory(parentOf(name)) ? os_error::FILE_NOT_FOUND : os_error::PATH_NOT_FOUND;
 }
 
-/// Whether `name` is the file this process runs from. Only Linux tells,
-/// through /proc; elsewhere the answer is no.
-bool isOwnExecutable(const char* name) {
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+/// Whether `status` is the file this process runs from. Only Linux tells,
+/// through /proc; elsewhere the answer is no. An emulator that runs the
+/// program answers for it only through the link's text, so that is asked
+/// too.
+bool isOwnExecutable(const struct stat& status) {
   struct stat own {};
+  if (::stat("/proc/self/exe", &own) == 0 && sameFile(own, status)) return true;
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length <= 0) return false;
+  path[length] = '\0';
+  return ::stat(path, &own) == 0 && sameFile(own, status);
+}
+
+bool isOwnExecutable(const char* name) {
   struct stat named {};
-  if (::stat("/proc/self/exe", &own) != 0 || ::stat(name, &named) != 0) return false;
-  return own.st_dev == named.st_dev && own.st_ino == named.st_ino;
+  return ::stat(name, &named) == 0 && isOwnExecutable(named);
 }
 
 std::uint32_t openErrorCode(const char* name, int error) {
@@ -149,10 +164,13 @@ std::uint32_t lockHeld(PosixFileSystem::LockCall lock, int fd, int operation) {
 
 /// 0 when the freshly opened `fd` may be handed out, else the Win32 code
 /// that refuses it.
-std::uint32_t settleOpened(PosixFileSystem::LockCall lock, int fd, int lockOperation) {
+std::uint32_t settleOpened(PosixFileSystem::LockCall lock, int fd, int lockOperation, bool writes) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return win32CodeOf(errno);
   if (S_ISDIR(status.st_mode)) return os_error::ACCESS_DENIED;
+  // Where the OS lets a running program be opened for writing (under an
+  // emulator, say), this run still never writes its own file.
+  if (writes && S_ISREG(status.st_mode) && isOwnExecutable(status)) return os_error::ACCESS_DENIED;
   if (lockOperation != 0) {
     const std::uint32_t refusal = lockHeld(lock, fd, lockOperation);
     if (refusal != os_error::SUCCESS) return refusal;
@@ -193,7 +211,9 @@ FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAc
     lastError_ = win32CodeOf(errno);
     return INVALID_FILE_HANDLE;
   }
-  const std::uint32_t refusal = settleOpened(lock_, fd, lockOperationFor(desiredAccess, shareMode));
+  const bool writes = (desiredAccess & WRITE_ACCESS) != 0;
+  const std::uint32_t refusal =
+      settleOpened(lock_, fd, lockOperationFor(desiredAccess, shareMode), writes);
   if (refusal != os_error::SUCCESS) {
     ::close(fd);
     lastError_ = refusal;
