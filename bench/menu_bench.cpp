@@ -9,14 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/runtime.h"
+#include "console/screen_context.h"
 #include "picker/menu.h"
 #include "picker/signature_list.h"
 #include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
-#include "platform/services.h"
 
 namespace kestrune {
 namespace {
@@ -60,11 +58,10 @@ class EnterTyped {
 
 /// Draws the menu of `table` on `console` and takes the typed reply.
 std::int16_t showMenu(platform::Console& console, const SignatureTable& table) {
-  platform::MemoryFileSystem files;
   NoProcess process;
-  platform::Services services{console, files, process, "kestrune target.txt"};
-  Runtime rt(services);
-  return selectSignature(rt, table);
+  Failures failures(process);
+  ScreenContext screen(console, failures);
+  return selectSignature(screen, table);
 }
 
 void BM_MenuOnATerminal(benchmark::State& state) {

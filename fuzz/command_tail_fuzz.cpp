@@ -72,12 +72,12 @@ void requireWindowsTail(std::string_view line) {
 
   kestrune::fuzz::NoFiles files;
   kestrune::fuzz::ConsoleRun run(1, 1, files, std::string(line), CommandLineStyle::windows);
-  run.runtime.commandTailStart = start;
-  const std::string tail = kestrune::commandTail(run.runtime);
+  run.state.commandLine.tailStart = start;
+  const std::string tail = kestrune::commandTail(run.state.commandLine);
   require(tail == line.substr(start));
   std::string unquoted = tail;
   std::erase(unquoted, QUOTE);
-  require(kestrune::targetPath(run.runtime) == unquoted);
+  require(kestrune::targetPath(run.state.commandLine) == unquoted);
 }
 
 /// The program name, then every argument; `bytes` cut at its zero bytes.
@@ -105,10 +105,10 @@ void requirePosixTail(std::string_view bytes) {
       1, 1, files,
       kestrune::platform::joinArguments(static_cast<int>(arguments.size()), argv.data()),
       CommandLineStyle::posix);
-  run.runtime.commandTailStart =
-      kestrune::findCommandTail(run.runtime.commandLine, CommandLineStyle::posix);
-  require(kestrune::commandTail(run.runtime) == joined);
-  require(kestrune::targetPath(run.runtime) == joined);
+  run.state.commandLine.tailStart =
+      kestrune::findCommandTail(run.state.commandLine.text, CommandLineStyle::posix);
+  require(kestrune::commandTail(run.state.commandLine) == joined);
+  require(kestrune::targetPath(run.state.commandLine) == joined);
 }
 
 }  // namespace

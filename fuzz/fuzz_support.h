@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/runtime.h"
+#include "picker/picker_flow.h"
 #include "platform/file_system.h"
 #include "platform/memory_console.h"
 #include "platform/process.h"
@@ -70,18 +70,18 @@ inline platform::InputRecord keyEvent(bool down, std::uint8_t character, std::ui
   return record;
 }
 
-/// One run's platform and runtime on an in-memory console.
+/// One run's platform and state on an in-memory console.
 struct ConsoleRun {
   ConsoleRun(int width, int height, platform::FileSystem& files, std::string commandLine = "k",
              platform::CommandLineStyle style = platform::CommandLineStyle::windows)
       : console(width, height),
         services{console, files, process, std::move(commandLine), style},
-        runtime(services) {}
+        state(services) {}
 
   platform::MemoryConsole console;
   TrappingProcess process;
   platform::Services services;
-  Runtime runtime;
+  ProgramRun state;
 };
 
 }  // namespace kestrune::fuzz

@@ -18,8 +18,8 @@ using kestrune::platform::InputRecord;
 using kestrune::platform::KeyDecoder;
 
 constexpr std::uint32_t KNOWN_STATE =
-    kestrune::platform::SHIFT_PRESSED | kestrune::platform::LEFT_ALT_PRESSED |
-    kestrune::platform::LEFT_CTRL_PRESSED | kestrune::platform::ENHANCED_KEY;
+    kestrune::platform::KEY_STATE_SHIFT | kestrune::platform::KEY_STATE_LEFT_ALT |
+    kestrune::platform::KEY_STATE_LEFT_CTRL | kestrune::platform::KEY_STATE_ENHANCED;
 
 void require(bool condition) {
   if (!condition) __builtin_trap();

@@ -32,7 +32,7 @@ class AsDevice final : public kestrune::platform::FileSystem {
                              flagsAndAttributes);
   }
   std::uint32_t getFileType(FileHandle file) override {
-    return files_.getFileType(file) == 0 ? 0 : kestrune::platform::FILE_TYPE_CHAR;
+    return files_.getFileType(file) == 0 ? 0 : kestrune::platform::FILE_KIND_CHAR;
   }
   std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
                                std::uint32_t moveMethod) override {
@@ -63,8 +63,8 @@ struct Loaded {
 
 Loaded load(MemoryFileSystem& memory, kestrune::platform::FileSystem& files) {
   kestrune::fuzz::ConsoleRun run(80, 25, files);
-  Loaded loaded{kestrune::loadSignatureList(run.runtime), run.runtime.runError};
-  require(run.runtime.channels.open.empty());
+  Loaded loaded{kestrune::loadSignatureList(run.state.channels), run.state.failures.runError};
+  require(run.state.channels.table.open.empty());
   require(memory.openHandleCount() == 0);
   return loaded;
 }

@@ -167,8 +167,8 @@ struct Snapshot {
 
 /// Where the echo starts: the cursor cell counted row by row from the top
 /// left; a wrap still owed counts as the cell after the bottom-right one.
-long startCell(kestrune::Runtime& rt, const MemoryConsole& console) {
-  if (rt.screen.pendingWrap) return static_cast<long>(console.width()) * console.height();
+long startCell(kestrune::ScreenContext& rt, const MemoryConsole& console) {
+  if (rt.state.pendingWrap) return static_cast<long>(console.width()) * console.height();
   return static_cast<long>(console.cursor().y) * console.width() + console.cursor().x;
 }
 
@@ -199,13 +199,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int height = input.ConsumeIntegralInRange(1, 30);
   MemoryConsole memory(width, height);
   WatchedConsole console(memory);
-  kestrune::fuzz::NoFiles files;
   kestrune::fuzz::TrappingProcess process;
-  kestrune::platform::Services services{console, files, process, "k"};
-  kestrune::Runtime rt(services);
+  kestrune::Failures failures(process);
+  kestrune::ScreenContext rt(console, failures);
 
   const CursorInfo shape{input.ConsumeIntegralInRange<std::uint32_t>(1, 100), input.ConsumeBool()};
-  rt.screen.cursorShape = shape;
+  rt.state.cursorShape = shape;
   memory.setCursorInfo(shape);
   kestrune::setColor(rt, 0, input.ConsumeIntegralInRange<std::uint32_t>(0, 15),
                      input.ConsumeIntegralInRange<std::uint32_t>(0, 15));
@@ -234,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   typed.requireSame(reply);
   for (const char c : reply) require(static_cast<std::uint8_t>(c) >= 32);
   require(!shown.cells.empty());
-  if (!shown.leftTheTop) requireEcho(shown, reply, start, width, height, rt.screen.attribute());
+  if (!shown.leftTheTop) requireEcho(shown, reply, start, width, height, rt.state.attribute());
   require(memory.cursor().x == 0);
   require(memory.cursorShape().size == shape.size && memory.cursorShape().visible == shape.visible);
   return 0;

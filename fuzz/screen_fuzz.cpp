@@ -102,7 +102,7 @@ void requireCursorInside(const MemoryConsole& console) {
 }
 
 void applyOne(FuzzedDataProvider& input, kestrune::fuzz::ConsoleRun& run, Terminal& terminal) {
-  kestrune::Runtime& rt = run.runtime;
+  kestrune::ScreenContext& rt = run.state.screen;
   switch (input.ConsumeIntegralInRange(0, 14)) {
     case 0:
       kestrune::setColor(rt, input.ConsumeIntegralInRange(-2, 3000),
@@ -173,7 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int height = heightFor(input, width);
   kestrune::fuzz::NoFiles files;
   kestrune::fuzz::ConsoleRun run(width, height, files);
-  run.runtime.screen.cursorShape.visible = input.ConsumeBool();
+  run.state.screen.state.cursorShape.visible = input.ConsumeBool();
   Terminal terminal(encoding);
   terminal.show(run.console);
   while (input.remaining_bytes() > 0) {

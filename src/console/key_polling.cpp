@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "frame/runtime.h"
+#include "console/screen_context.h"
 #include "platform/console.h"
 #include "platform/us_keyboard.h"
 
@@ -11,7 +11,7 @@ namespace kestrune {
 
 namespace {
 
-constexpr std::uint32_t ALT_HELD = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED;
+constexpr std::uint32_t ALT_HELD = platform::KEY_STATE_RIGHT_ALT | platform::KEY_STATE_LEFT_ALT;
 constexpr std::uint8_t ESC_CHARACTER = 27;
 
 bool isModifier(std::uint8_t scanCode) {
@@ -66,54 +66,54 @@ std::optional<KeyCode> keyOfEvent(const platform::InputRecord& record) {
 
 std::uint8_t capsLockFix(std::uint8_t character, std::uint8_t scanCode,
                          std::uint32_t controlKeyState) {
-  if ((controlKeyState & platform::CAPSLOCK_ON) == 0) return character;
+  if ((controlKeyState & platform::KEY_STATE_CAPS_LOCK) == 0) return character;
   const platform::UsSymbolKey* row = capsLockRow(scanCode);
   if (row == nullptr) return scanCode == ESC_SCAN_CODE ? ESC_CHARACTER : character;
-  if ((controlKeyState & platform::SHIFT_PRESSED) != 0)
+  if ((controlKeyState & platform::KEY_STATE_SHIFT) != 0)
     return character == row->unshifted ? row->shifted : character;
   return character == row->shifted ? row->unshifted : character;
 }
 
-KeyCode peekKey(Runtime& rt) {
+KeyCode peekKey(ScreenContext& screen) {
   platform::InputRecord record;
-  while (rt.console.peekInput(record)) {
+  while (screen.console.peekInput(record)) {
     if (const std::optional<KeyCode> key = keyOfEvent(record)) return *key;
-    takeEvent(rt);
+    takeEvent(screen);
   }
   return {};
 }
 
-void takeEvent(Runtime& rt) {
-  rt.console.readInput();
+void takeEvent(ScreenContext& screen) {
+  screen.console.readInput();
 }
 
-void sleepUntilInput(Runtime& rt) {
-  rt.console.waitForInput();
+void sleepUntilInput(ScreenContext& screen) {
+  screen.console.waitForInput();
 }
 
-Text pollKey(Runtime& rt) {
-  const KeyCode key = peekKey(rt);
+Text pollKey(ScreenContext& screen) {
+  const KeyCode key = peekKey(screen);
   switch (key.kind) {
     case KeyKind::none:
       return {};
     case KeyKind::one:
-      takeEvent(rt);
+      takeEvent(screen);
       return Text(1, static_cast<char>(key.character));
     case KeyKind::two:
-      takeEvent(rt);
+      takeEvent(screen);
       return Text{'\0', static_cast<char>(key.scanCode)};
   }
   return {};
 }
 
-std::uint8_t waitChar(Runtime& rt) {
+std::uint8_t waitChar(ScreenContext& screen) {
   for (;;) {
-    const KeyCode key = peekKey(rt);
+    const KeyCode key = peekKey(screen);
     if (key.kind == KeyKind::none) {
-      sleepUntilInput(rt);
+      sleepUntilInput(screen);
       continue;
     }
-    takeEvent(rt);
+    takeEvent(screen);
     if (key.kind == KeyKind::one && key.character != 0) return key.character;
   }
 }

@@ -11,7 +11,7 @@
 
 namespace kestrune {
 
-struct Runtime;
+struct ScreenContext;
 
 /// How a key is reported: not at all, as one character, or as 0 and its scan code.
 enum class KeyKind : std::uint8_t { none, one, two };
@@ -34,24 +34,24 @@ inline constexpr std::uint8_t ESC_SCAN_CODE = 0x01;
 /// Looks at the input queue without waiting. Events that give no key are
 /// removed; the key reported stays queued. An empty or unreadable queue
 /// gives KeyKind::none.
-KeyCode peekKey(Runtime& rt);
+KeyCode peekKey(ScreenContext& screen);
 
 /// Removes the first event of the input queue, if there is one.
-void takeEvent(Runtime& rt);
+void takeEvent(ScreenContext& screen);
 
 /// Sleeps in the OS while the input queue is empty, until a key or another
 /// event arrives, the screen changes size or a signal comes; returns at once
 /// when events are queued. The queue may still hold no key afterwards.
-void sleepUntilInput(Runtime& rt);
+void sleepUntilInput(ScreenContext& screen);
 
 /// Looks once without waiting and removes the key it reports: empty when no
 /// key waits, one byte for a character key, or 0 and the scan code for a key
 /// without a character.
-Text pollKey(Runtime& rt);
+Text pollKey(ScreenContext& screen);
 
 /// Waits for a key with a character (never 0), sleeping in the OS whenever
 /// the queue is empty. Keys without a character are removed and ignored.
-std::uint8_t waitChar(Runtime& rt);
+std::uint8_t waitChar(ScreenContext& screen);
 
 /// Undoes the shift that CapsLock puts on digit and punctuation keys, so
 /// they give what Shift alone says; with CapsLock on, Esc gives 27.

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "console/key_polling.h"
+#include "console/screen_context.h"
 #include "console/screen_output.h"
 #include "frame/run_error.h"
-#include "frame/runtime.h"
 
 namespace kestrune {
 
@@ -26,11 +26,11 @@ class ReplyBuffer {
   void dropLast() { --count_; }
   /// The typed bytes as a text; the empty text, with 7 recorded, when there
   /// is no memory for it.
-  Text text(Runtime& rt) const {
+  Text text(ScreenContext& screen) const {
     try {
       return Text(bytes_.data(), count_);
     } catch (const std::bad_alloc&) {
-      raiseError(rt, run_error::OUT_OF_MEMORY);
+      raiseError(screen.failures, run_error::OUT_OF_MEMORY);
       return {};
     }
   }
@@ -41,55 +41,55 @@ class ReplyBuffer {
 };
 
 // Backspace: the last echoed cell goes blank and the cursor waits in it.
-void eraseLastEcho(Runtime& rt) {
-  stepBack(rt);
-  echoChar(rt, ' ');
-  stepBack(rt);
+void eraseLastEcho(ScreenContext& screen) {
+  stepBack(screen);
+  echoChar(screen, ' ');
+  stepBack(screen);
 }
 
 }  // namespace
 
-Text readReply(Runtime& rt) {
-  tempShowCursor(rt);
+Text readReply(ScreenContext& screen) {
+  tempShowCursor(screen);
   ReplyBuffer reply;
-  for (std::uint8_t c = waitChar(rt); c != ENTER; c = waitChar(rt)) {
+  for (std::uint8_t c = waitChar(screen); c != ENTER; c = waitChar(screen)) {
     if (c == BACKSPACE) {
       if (reply.empty()) continue;
-      eraseLastEcho(rt);
+      eraseLastEcho(screen);
       reply.dropLast();
       continue;
     }
     if (c < FIRST_PRINTABLE || reply.full()) continue;
     reply.append(c);
-    echoChar(rt, c);
+    echoChar(screen, c);
   }
-  printNewLine(rt);
-  Text result = reply.text(rt);
-  restoreCursor(rt);
+  printNewLine(screen);
+  Text result = reply.text(screen);
+  restoreCursor(screen);
   return result;
 }
 
-void stepBack(Runtime& rt) {
-  const ScreenExtent size = bufferSize(rt);
-  if (rt.screen.pendingWrap) {
+void stepBack(ScreenContext& screen) {
+  const ScreenExtent size = bufferSize(screen);
+  if (screen.state.pendingWrap) {
     // The last character went into the bottom-right cell; the cursor only
     // shows column 0 because the scroll for its wrap is still owed.
-    rt.screen.pendingWrap = false;
-    setCursor(rt, size.width, size.height);
+    screen.state.pendingWrap = false;
+    setCursor(screen, size.width, size.height);
     return;
   }
-  const CursorCell cursor = cursorPosition(rt);
+  const CursorCell cursor = cursorPosition(screen);
   if (cursor.column > 0) {
-    setCursor(rt, cursor.column, cursor.row + 1);
+    setCursor(screen, cursor.column, cursor.row + 1);
     return;
   }
   // On the top row the row above is out of range, so setCursor keeps the row.
-  setCursor(rt, size.width, cursor.row);
+  setCursor(screen, size.width, cursor.row);
 }
 
-void echoChar(Runtime& rt, std::uint8_t c) {
+void echoChar(ScreenContext& screen, std::uint8_t c) {
   const char byte = static_cast<char>(c);
-  writeAtCursor(rt, std::string_view(&byte, 1));
+  writeAtCursor(screen, std::string_view(&byte, 1));
 }
 
 }  // namespace kestrune

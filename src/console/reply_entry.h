@@ -9,7 +9,7 @@
 
 namespace kestrune {
 
-struct Runtime;
+struct ScreenContext;
 
 /// The most bytes a reply holds; keys typed beyond it are ignored.
 inline constexpr std::size_t REPLY_CAPACITY = 10'000;
@@ -20,14 +20,14 @@ inline constexpr std::size_t REPLY_CAPACITY = 10'000;
 /// characters and keys without a character are ignored. Enter ends the line
 /// with a new line and gives the bytes typed, exactly as typed. Keys behind
 /// the Enter stay queued.
-Text readReply(Runtime& rt);
+Text readReply(ScreenContext& screen);
 
 /// Moves the cursor back one cell: onto the bottom-right cell when a wrap
 /// is still owed there, else one cell left, or to the last column of the
 /// row above (of the top row, when already on it).
-void stepBack(Runtime& rt);
+void stepBack(ScreenContext& screen);
 
 /// Writes `c` at the cursor as a one-byte run of the print engine.
-void echoChar(Runtime& rt, std::uint8_t c);
+void echoChar(ScreenContext& screen, std::uint8_t c);
 
 }  // namespace kestrune

@@ -4,9 +4,6 @@
 #include <cstdint>
 #include <string>
 
-// Extended, the number every subsystem carries, is the number code's own type.
-#include "numtext/extended.h"
-
 namespace kestrune {
 
 /// A byte string: any byte may occur, nothing is translated, and two texts

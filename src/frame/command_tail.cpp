@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include "frame/runtime.h"
-
 namespace kestrune {
 
 namespace {
@@ -45,11 +43,11 @@ std::size_t findCommandTail(std::string_view commandLine, platform::CommandLineS
   return 0;
 }
 
-Text commandTail(const Runtime& rt) {
-  if (rt.commandTailStart >= rt.commandLine.size()) return {};
+Text commandTail(const CommandLine& line) {
+  if (line.tailStart >= line.text.size()) return {};
   // A tail that cannot be copied is no tail: the open then names no file.
   try {
-    return rt.commandLine.substr(rt.commandTailStart);
+    return line.text.substr(line.tailStart);
   } catch (const std::bad_alloc&) {
     return {};
   }
@@ -67,14 +65,14 @@ Text removeQuotes(std::string_view path) {
   }
 }
 
-Text targetPath(const Runtime& rt) {
-  switch (rt.commandLineStyle) {
+Text targetPath(const CommandLine& line) {
+  switch (line.style) {
     case platform::CommandLineStyle::windows:
-      return removeQuotes(commandTail(rt));
+      return removeQuotes(commandTail(line));
     case platform::CommandLineStyle::posix:
-      return commandTail(rt);
+      return commandTail(line);
   }
-  return commandTail(rt);
+  return commandTail(line);
 }
 
 }  // namespace kestrune

@@ -1,13 +1,11 @@
 #include "frame/run_error.h"
 
-#include "frame/runtime.h"
-
 namespace kestrune {
 
-void raiseError(Runtime& runtime, std::uint8_t code) {
-  if (code == 0) code = 51;
-  runtime.runError = code;
-  if (code >= FATAL_FROM) runtime.process.exitProcess(EXIT_FATAL);
+void raiseError(Failures& failures, std::uint8_t code) {
+  if (code == 0) code = run_error::INTERNAL_ERROR;
+  failures.runError = code;
+  if (code >= FATAL_FROM) failures.process.exitProcess(EXIT_FATAL);
 }
 
 }  // namespace kestrune

@@ -5,10 +5,9 @@
 #include <cstdint>
 
 #include "frame/basic_types.h"
+#include "platform/process.h"
 
 namespace kestrune {
-
-struct Runtime;
 
 /// Codes from this one on end the process at once.
 inline constexpr std::uint8_t FATAL_FROM = 241;
@@ -28,12 +27,29 @@ inline constexpr RunError DEVICE_FULL = 57;
 inline constexpr RunError DISK_FULL = 61;
 inline constexpr RunError INPUT_PAST_END = 62;
 inline constexpr RunError BAD_FILE_NAME = 64;
+inline constexpr RunError INTERNAL_ERROR = 51;  ///< also what a code of 0 records
+inline constexpr RunError TOO_MANY_FILES = 67;
+inline constexpr RunError DEVICE_UNAVAILABLE = 68;
+inline constexpr RunError PERMISSION_DENIED = 70;  ///< also: a file still held by another program
+inline constexpr RunError PATH_NOT_FOUND = 76;
 inline constexpr RunError OTHER_OS_FAILURE = 75;
+inline constexpr RunError FATAL_OS_FAILURE = 241;    ///< fatal
 inline constexpr RunError TABLE_INCONSISTENT = 242;  ///< fatal
 }  // namespace run_error
 
-/// Records `code` (0 counts as 51) as the run's RunError. Returns for codes
+/// Where a run's failures go: the last RunError, and the process that a
+/// fatal one ends.
+struct Failures {
+  explicit Failures(platform::Process& endingProcess) : process(endingProcess) {}
+  Failures(const Failures&) = delete;
+  Failures& operator=(const Failures&) = delete;
+
+  platform::Process& process;
+  RunError runError = 0;
+};
+
+/// Records `code` (0 counts as INTERNAL_ERROR) as the run's RunError. Returns for codes
 /// below FATAL_FROM; for the others the process ends with EXIT_FATAL.
-void raiseError(Runtime& runtime, std::uint8_t code);
+void raiseError(Failures& failures, std::uint8_t code);
 
 }  // namespace kestrune

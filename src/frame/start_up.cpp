@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "frame/command_tail.h"
-#include "frame/runtime.h"
 #include "picker/picker_flow.h"
 #include "platform/float_control.h"
 
@@ -15,38 +14,38 @@ constexpr platform::CursorInfo DEFAULT_CURSOR_SHAPE{10, true};
 
 /// Keeps the console's cursor shape when it reports one; otherwise gives
 /// the cursor a visible default shape.
-void settleCursorShape(Runtime& rt) {
+void settleCursorShape(ScreenContext& screen) {
   platform::CursorInfo shape{};
-  if (rt.console.getCursorInfo(shape) && shape.size != 0) {
-    rt.screen.cursorShape = shape;
+  if (screen.console.getCursorInfo(shape) && shape.size != 0) {
+    screen.state.cursorShape = shape;
     return;
   }
-  rt.screen.cursorShape = DEFAULT_CURSOR_SHAPE;
-  rt.console.setCursorInfo(DEFAULT_CURSOR_SHAPE);
+  screen.state.cursorShape = DEFAULT_CURSOR_SHAPE;
+  screen.console.setCursorInfo(DEFAULT_CURSOR_SHAPE);
 }
 
-void prepareRun(Runtime& rt) {
-  settleCursorShape(rt);
-  rt.commandTailStart = findCommandTail(rt.commandLine, rt.commandLineStyle);
+void prepareRun(ProgramRun& run) {
+  settleCursorShape(run.screen);
+  run.commandLine.tailStart = findCommandTail(run.commandLine.text, run.commandLine.style);
   platform::loadFloatControlWord(NUMERIC_MODE);
 }
 
 }  // namespace
 
 int runProgram(platform::Services& services) {
-  Runtime rt(services);
-  prepareRun(rt);
-  return runPickerFlow(rt);
+  ProgramRun run(services);
+  prepareRun(run);
+  return runPickerFlow(run);
 }
 
 void startUp(platform::Services& services) {
-  Runtime rt(services);
-  prepareRun(rt);
-  shutDown(rt, runPickerFlow(rt));
+  ProgramRun run(services);
+  prepareRun(run);
+  shutDown(services.process, runPickerFlow(run));
 }
 
-void shutDown(Runtime& rt, int exitCode) {
-  rt.process.exitProcess(exitCode);
+void shutDown(platform::Process& process, int exitCode) {
+  process.exitProcess(exitCode);
   std::abort();  // a platform whose exit returned has broken its contract
 }
 

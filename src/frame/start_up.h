@@ -7,8 +7,6 @@
 
 namespace kestrune {
 
-struct Runtime;
-
 /// The floating-point control word of every run: all exceptions masked,
 /// 64-bit precision, rounding to nearest with ties to even.
 inline constexpr std::uint16_t NUMERIC_MODE = 0x133F;
@@ -23,6 +21,6 @@ int runProgram(platform::Services& services);
 [[noreturn]] void startUp(platform::Services& services);
 
 /// Ends the process with `exitCode`.
-[[noreturn]] void shutDown(Runtime& rt, int exitCode);
+[[noreturn]] void shutDown(platform::Process& process, int exitCode);
 
 }  // namespace kestrune

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/wide_arithmetic.h"
+#include "numtext/extended.h"
+#include "numtext/wide_arithmetic.h"
 
 namespace kestrune {
 
@@ -99,7 +100,7 @@ constexpr PositiveValue roundedToNearest(std::uint64_t significand, std::uint64_
 inline PositiveValue multipliedByExactPower(PositiveValue x, int k) {
   if (k == 0) return x;
   const ExactPower& power = EXACT_POWERS[static_cast<std::size_t>(k)];
-  const platform::Wide product = platform::multiplyWide(x.significand, power.significand);
+  const UInt128 product = multiplyWide(x.significand, power.significand);
   const int exponent = x.exponent + power.exponent;
   if ((product.high >> 63) != 0) return roundedToNearest(product.high, product.low, exponent + 1);
   return roundedToNearest((product.high << 1) | (product.low >> 63), product.low << 1, exponent);
@@ -107,9 +108,9 @@ inline PositiveValue multipliedByExactPower(PositiveValue x, int k) {
 
 /// (high * 2^64 + low) / d with high < d, through d's reciprocal: two
 /// products and at most two corrections (division by invariant integers).
-inline platform::QuotientRemainder divideByInvariant(std::uint64_t high, std::uint64_t low,
-                                                     const ExactPower& d) {
-  const platform::Wide product = platform::multiplyWide(d.reciprocal, high);
+inline QuotientRemainder divideByInvariant(std::uint64_t high, std::uint64_t low,
+                                           const ExactPower& d) {
+  const UInt128 product = multiplyWide(d.reciprocal, high);
   const std::uint64_t productLow = product.low + low;
   std::uint64_t quotient = product.high + high + (productLow < product.low ? 1 : 0) + 1;
   std::uint64_t remainder = low - quotient * d.significand;
@@ -130,7 +131,7 @@ inline PositiveValue dividedByExactPower(PositiveValue x, int k) {
   constexpr std::uint64_t TOP_BIT = std::uint64_t{1} << 63;
   const ExactPower& divisor = EXACT_POWERS[static_cast<std::size_t>(k)];
   int exponent = x.exponent - divisor.exponent;
-  platform::QuotientRemainder q{};
+  QuotientRemainder q{};
   if (x.significand >= divisor.significand) {
     q = divideByInvariant(x.significand >> 1, x.significand << 63, divisor);
   } else {

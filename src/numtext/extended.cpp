@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/wide_arithmetic.h"
+#include "numtext/wide_arithmetic.h"
 
 namespace kestrune {
 
@@ -105,13 +105,13 @@ bool hasNanOperand(const Unpacked& x, const Unpacked& y) {
 /// A 128-bit significand: `high` holds the 64 bits that are kept, `low` the
 /// bits below them. The lowest bit of `low` also stands for every non-zero
 /// bit further down (it is "sticky"), which is all rounding needs of them.
-struct Wide {
+struct StickyWide {
   std::uint64_t high;
   std::uint64_t low;
 };
 
 /// w shifted right by `shift` bits, the bits shifted out kept as sticky.
-Wide shiftRightSticky(Wide w, int shift) {
+StickyWide shiftRightSticky(StickyWide w, int shift) {
   if (shift <= 0) return w;
   if (shift >= 128) return {0, (w.high | w.low) != 0 ? 1U : 0U};
   if (shift >= 64) {
@@ -126,7 +126,7 @@ Wide shiftRightSticky(Wide w, int shift) {
 /// sign * w * 2^(exponent - 63), w.high with its top bit set, rounded to the
 /// nearest Extended with ties to even: infinity beyond the largest value,
 /// a denormal or zero below the smallest normal one.
-Extended roundAndPack(bool negative, int exponent, Wide w) {
+Extended roundAndPack(bool negative, int exponent, StickyWide w) {
   int field = exponent + BIAS;
   if (field <= 0) {
     w = shiftRightSticky(w, 1 - field);
@@ -156,9 +156,9 @@ Extended addFinite(Unpacked x, Unpacked y) {
   // Make x the operand of larger magnitude.
   if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand))
     std::swap(x, y);
-  const Wide small = shiftRightSticky({y.significand, 0}, x.exponent - y.exponent);
+  const StickyWide small = shiftRightSticky({y.significand, 0}, x.exponent - y.exponent);
   int exponent = x.exponent;
-  Wide sum{};
+  StickyWide sum{};
   if (x.negative == y.negative) {
     sum.low = small.low;
     sum.high = x.significand + small.high;
@@ -197,8 +197,8 @@ Extended addUnpacked(Extended a, Unpacked x, Extended b, Unpacked y) {
 
 Extended multiplyFinite(const Unpacked& x, const Unpacked& y) {
   const bool negative = x.negative != y.negative;
-  const platform::Wide product = platform::multiplyWide(x.significand, y.significand);
-  Wide w{product.high, product.low};
+  const UInt128 product = multiplyWide(x.significand, y.significand);
+  StickyWide w{product.high, product.low};
   int exponent = x.exponent + y.exponent;
   if ((w.high & TOP_BIT) != 0) {
     ++exponent;
@@ -225,11 +225,11 @@ Extended divideFinite(const Unpacked& x, const Unpacked& y) {
   // the rounding: below, at or above half of the divisor.
   const std::uint64_t divisor = y.significand;
   int exponent = x.exponent - y.exponent;
-  platform::QuotientRemainder q{};
+  QuotientRemainder q{};
   if (x.significand >= divisor) {
-    q = platform::divideWide(x.significand >> 1, x.significand << 63, divisor);
+    q = divideWide(x.significand >> 1, x.significand << 63, divisor);
   } else {
-    q = platform::divideWide(x.significand, 0, divisor);
+    q = divideWide(x.significand, 0, divisor);
     --exponent;
   }
   std::uint64_t below = 0;
@@ -325,9 +325,9 @@ Extended roundToIntegral(Extended value) {
   }
   if (x.exponent >= 63) return pack(x);  // no fraction bits
   if (x.exponent < -1) return zero(x.negative);
-  // The fraction as a Wide below the integral bits, then one rounding.
+  // The fraction as a StickyWide below the integral bits, then one rounding.
   const int fractionBits = 63 - x.exponent;
-  const Wide w = shiftRightSticky({x.significand, 0}, fractionBits);
+  const StickyWide w = shiftRightSticky({x.significand, 0}, fractionBits);
   std::uint64_t integral = w.high;
   if ((w.low & TOP_BIT) != 0 && ((w.low << 1) != 0 || (integral & 1) != 0)) ++integral;
   if (integral == 0) return zero(x.negative);

@@ -15,7 +15,7 @@
 #include "numtext/extended_bits.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/number_parse.h"
-#include "platform/wide_arithmetic.h"
+#include "numtext/wide_arithmetic.h"
 
 namespace kestrune {
 
@@ -390,10 +390,10 @@ Text formatNumber(Extended value, int digitCount) {
   return text.toText();
 }
 
-void printNumber(Runtime& rt, Extended value) {
+void printNumber(ScreenContext& screen, Extended value) {
   NumberText text;
   putScreenForm(text, value, PRINTED_DIGITS);
-  writeAtCursor(rt, text.view());
+  writeAtCursor(screen, text.view());
 }
 
 }  // namespace kestrune

@@ -3,10 +3,11 @@
 #pragma once
 
 #include "frame/basic_types.h"
+#include "numtext/extended.h"
 
 namespace kestrune {
 
-struct Runtime;
+struct ScreenContext;
 
 /// `value` with `digitCount` significant digits (1 to 18; a count outside
 /// that range is taken as the nearer end), trailing zeros dropped: plain when
@@ -17,6 +18,6 @@ Text formatNumber(Extended value, int digitCount);
 
 /// Prints `value` with 7 digits at the cursor, wrapping and scrolling like
 /// any printed text. Allocates nothing and records no failure.
-void printNumber(Runtime& rt, Extended value);
+void printNumber(ScreenContext& screen, Extended value);
 
 }  // namespace kestrune

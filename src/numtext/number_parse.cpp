@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "numtext/exact_powers.h"
-#include "platform/wide_arithmetic.h"
+#include "numtext/wide_arithmetic.h"
 
 namespace kestrune {
 

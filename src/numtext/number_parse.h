@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "frame/basic_types.h"
+#include "numtext/extended.h"
 #include "numtext/extended_bits.h"
 
 namespace kestrune {

@@ -16,56 +16,56 @@ namespace kestrune {
 
 namespace {
 
-/// The number the reply's first field holds; 0, with 7 recorded, when there
+/// The number the reply's first field holds; 0, with OUT_OF_MEMORY recorded, when there
 /// is no memory to take the field out.
-Extended numberOfReply(Runtime& rt, std::string_view reply) {
+Extended numberOfReply(ScreenContext& screen, std::string_view reply) {
   try {
     return parseNumber(firstField(reply));
   } catch (const std::bad_alloc&) {
-    raiseError(rt, run_error::OUT_OF_MEMORY);
+    raiseError(screen.failures, run_error::OUT_OF_MEMORY);
     return 0;
   }
 }
 
 /// A row of two columns: the first from column 14, the second from 28.
-void printColumns(Runtime& rt, std::string_view first, std::string_view second) {
-  nextZone(rt);
-  printText(rt, first);
-  nextZone(rt);
-  printText(rt, second);
-  printNewLine(rt);
+void printColumns(ScreenContext& screen, std::string_view first, std::string_view second) {
+  nextZone(screen);
+  printText(screen, first);
+  nextZone(screen);
+  printText(screen, second);
+  printNewLine(screen);
 }
 
-void printEntry(Runtime& rt, std::int32_t entry, std::string_view description) {
-  nextZone(rt);
-  printNumber(rt, static_cast<Extended>(entry));
-  nextZone(rt);
-  printText(rt, description);
-  printNewLine(rt);
+void printEntry(ScreenContext& screen, std::int32_t entry, std::string_view description) {
+  nextZone(screen);
+  printNumber(screen, static_cast<Extended>(entry));
+  nextZone(screen);
+  printText(screen, description);
+  printNewLine(screen);
 }
 
-void drawMenu(Runtime& rt, const SignatureTable& table) {
-  clearScreen(rt);
-  drawBanner(rt);
-  printNewLine(rt);
-  printText(rt, MENU_TITLE);
-  printNewLine(rt);
-  printNewLine(rt);
-  printColumns(rt, NUMBER_HEAD, DESCRIPTION_HEAD);
-  printColumns(rt, NUMBER_RULE, DESCRIPTION_RULE);
+void drawMenu(ScreenContext& screen, const SignatureTable& table) {
+  clearScreen(screen);
+  drawBanner(screen);
+  printNewLine(screen);
+  printText(screen, MENU_TITLE);
+  printNewLine(screen);
+  printNewLine(screen);
+  printColumns(screen, NUMBER_HEAD, DESCRIPTION_HEAD);
+  printColumns(screen, NUMBER_RULE, DESCRIPTION_RULE);
   for (std::int32_t entry = 1; entry <= table.count; ++entry)
-    printEntry(rt, entry, table.descriptions[static_cast<std::size_t>(entry)]);
-  printNewLine(rt);
+    printEntry(screen, entry, table.descriptions[static_cast<std::size_t>(entry)]);
+  printNewLine(screen);
 }
 
 }  // namespace
 
-std::int16_t selectSignature(Runtime& rt, const SignatureTable& table) {
-  drawMenu(rt, table);
-  printText(rt, SELECTION_PROMPT);
-  const Text reply = readReply(rt);
-  const std::int16_t selection = roundToInt16(numberOfReply(rt, reply));
-  printNewLine(rt);
+std::int16_t selectSignature(ScreenContext& screen, const SignatureTable& table) {
+  drawMenu(screen, table);
+  printText(screen, SELECTION_PROMPT);
+  const Text reply = readReply(screen);
+  const std::int16_t selection = roundToInt16(numberOfReply(screen, reply));
+  printNewLine(screen);
   return selection;
 }
 

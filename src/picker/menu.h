@@ -6,7 +6,7 @@
 
 namespace kestrune {
 
-struct Runtime;
+struct ScreenContext;
 struct SignatureTable;
 
 inline constexpr std::string_view MENU_TITLE = "Select a signature file:";
@@ -19,6 +19,6 @@ inline constexpr std::string_view SELECTION_PROMPT = "Selection (Enter = Abort):
 /// Replaces the screen by the menu of `table`, reads the reply and returns
 /// the number it names: its first comma field as a number, rounded to 16
 /// bits. 0 (an empty reply, or one without a number) aborts.
-std::int16_t selectSignature(Runtime& rt, const SignatureTable& table);
+std::int16_t selectSignature(ScreenContext& screen, const SignatureTable& table);
 
 }  // namespace kestrune

@@ -2,7 +2,6 @@
 
 #include "console/key_polling.h"
 #include "console/screen_output.h"
-#include "frame/runtime.h"
 #include "picker/menu.h"
 #include "picker/signature_append.h"
 #include "picker/signature_list.h"
@@ -11,54 +10,55 @@ namespace kestrune {
 
 namespace {
 
-void printLine(Runtime& rt, std::string_view text) {
-  printText(rt, text);
-  printNewLine(rt);
+void printLine(ScreenContext& screen, std::string_view text) {
+  printText(screen, text);
+  printNewLine(screen);
 }
 
-void drawOpeningScreen(Runtime& rt) {
-  setColor(rt, 0, 15, 1);
-  clearScreen(rt);
-  printNewLine(rt);
-  drawBanner(rt);
-  printNewLine(rt);
-  printLine(rt, VERSION_LINE);
-  printNewLine(rt);
-  printLine(rt, CREDITS_LINE);
-  printLine(rt, SUPPORT_LINE);
-  printNewLine(rt);
+void drawOpeningScreen(ScreenContext& screen) {
+  setColor(screen, 0, 15, 1);
+  clearScreen(screen);
+  printNewLine(screen);
+  drawBanner(screen);
+  printNewLine(screen);
+  printLine(screen, VERSION_LINE);
+  printNewLine(screen);
+  printLine(screen, CREDITS_LINE);
+  printLine(screen, SUPPORT_LINE);
+  printNewLine(screen);
 }
 
-void closeDown(Runtime& rt) {
-  setColor(rt, 0, 7, 0);
-  clearScreen(rt);
+void closeDown(ScreenContext& screen) {
+  setColor(screen, 0, 7, 0);
+  clearScreen(screen);
 }
 
 }  // namespace
 
-void waitForEnter(Runtime& rt) {
+void waitForEnter(ScreenContext& screen) {
   const Text enter(1, '\r');
   for (;;) {
-    const Text key = pollKey(rt);
+    const Text key = pollKey(screen);
     if (key == enter) return;
-    if (key.empty()) sleepUntilInput(rt);
+    if (key.empty()) sleepUntilInput(screen);
   }
 }
 
-void drawBanner(Runtime& rt) {
-  for (const std::string_view row : BANNER_ROWS) printLine(rt, row);
+void drawBanner(ScreenContext& screen) {
+  for (const std::string_view row : BANNER_ROWS) printLine(screen, row);
 }
 
-int runPickerFlow(Runtime& rt) {
-  drawOpeningScreen(rt);
-  const SignatureTable table = loadSignatureList(rt);
-  printNewLine(rt);
-  printText(rt, CONTINUE_PROMPT);
-  waitForEnter(rt);
-  const std::int16_t selection = selectSignature(rt, table);
+int runPickerFlow(ProgramRun& run) {
+  drawOpeningScreen(run.screen);
+  const SignatureTable table = loadSignatureList(run.channels);
+  printNewLine(run.screen);
+  printText(run.screen, CONTINUE_PROMPT);
+  waitForEnter(run.screen);
+  const std::int16_t selection = selectSignature(run.screen, table);
   // A number that names no entry aborts like 0: nothing is appended.
-  if (namesAnEntry(table, selection)) appendSignature(rt, table, selection);
-  closeDown(rt);
+  if (namesAnEntry(table, selection))
+    appendSignature(run.channels, run.commandLine, table, selection);
+  closeDown(run.screen);
   return 0;
 }
 

@@ -5,9 +5,31 @@
 #include <array>
 #include <string_view>
 
+#include "console/screen_context.h"
+#include "frame/command_tail.h"
+#include "frame/run_error.h"
+#include "platform/services.h"
+#include "textfile/channels_context.h"
+
 namespace kestrune {
 
-struct Runtime;
+/// Everything one run holds. The start-up builds it; the flow hands each
+/// part only what it works on. Nothing of it is global, so every test starts
+/// from a clean run.
+struct ProgramRun {
+  explicit ProgramRun(platform::Services& services)
+      : failures(services.process),
+        commandLine(commandLineOf(services.commandLine, services.commandLineStyle)),
+        screen(services.console, failures),
+        channels(services.files, services.process, failures) {}
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  Failures failures;
+  CommandLine commandLine;
+  ScreenContext screen;
+  ChannelsContext channels;
+};
 
 /// The six rows of block letters that open both screens.
 inline constexpr std::array<std::string_view, 6> BANNER_ROWS = {
@@ -26,14 +48,14 @@ inline constexpr std::string_view SUPPORT_LINE = "             Support:  https:/
 inline constexpr std::string_view CONTINUE_PROMPT = ".: prEss EntEr tO cOntInUE :.";
 
 /// Runs the program once, start to close-down. Returns the exit code, 0.
-int runPickerFlow(Runtime& rt);
+int runPickerFlow(ProgramRun& run);
 
 /// Returns once a key press gives the single character 13 (Enter, keypad
 /// Enter, Ctrl+M). Every other key is used up; keys are polled back to back
 /// while any are queued, and the wait sleeps in the OS while none is.
-void waitForEnter(Runtime& rt);
+void waitForEnter(ScreenContext& screen);
 
 /// Prints the six banner rows, each followed by a line end.
-void drawBanner(Runtime& rt);
+void drawBanner(ScreenContext& screen);
 
 }  // namespace kestrune

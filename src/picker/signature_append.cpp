@@ -16,24 +16,25 @@ constexpr std::int16_t TARGET_CHANNEL = 1;
 constexpr std::int16_t SIGNATURE_CHANNEL = 2;
 constexpr std::uint32_t RECORD_LENGTH = 128;
 
-void copySignatureLines(Runtime& rt) {
-  while (!atEndOfFile(rt, SIGNATURE_CHANNEL))
-    writeLine(rt, TARGET_CHANNEL, readLine(rt, SIGNATURE_CHANNEL));
+void copySignatureLines(ChannelsContext& channels) {
+  while (!atEndOfFile(channels, SIGNATURE_CHANNEL))
+    writeLine(channels, TARGET_CHANNEL, readLine(channels, SIGNATURE_CHANNEL));
 }
 
 }  // namespace
 
-void appendSignature(Runtime& rt, const SignatureTable& table, std::int16_t selection) {
+void appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
+                     const SignatureTable& table, std::int16_t selection) {
   assert(namesAnEntry(table, selection) && "the append needs an entry of the table");
-  openChannel(rt, targetPath(rt), TARGET_CHANNEL, MODE_APPEND, RECORD_LENGTH);
-  openChannel(rt, table.paths[static_cast<std::size_t>(selection)], SIGNATURE_CHANNEL,
+  openChannel(channels, targetPath(commandLine), TARGET_CHANNEL, MODE_APPEND, RECORD_LENGTH);
+  openChannel(channels, table.paths[static_cast<std::size_t>(selection)], SIGNATURE_CHANNEL,
               MODE_INPUT, RECORD_LENGTH);
-  writeLine(rt, TARGET_CHANNEL, SEPARATOR_LINE);
-  copySignatureLines(rt);
-  closeChannel(rt, SIGNATURE_CHANNEL);
-  writeLine(rt, TARGET_CHANNEL, BLANK_LINE);
-  writeLine(rt, TARGET_CHANNEL, TAGLINE);
-  closeChannel(rt, TARGET_CHANNEL);
+  writeLine(channels, TARGET_CHANNEL, SEPARATOR_LINE);
+  copySignatureLines(channels);
+  closeChannel(channels, SIGNATURE_CHANNEL);
+  writeLine(channels, TARGET_CHANNEL, BLANK_LINE);
+  writeLine(channels, TARGET_CHANNEL, TAGLINE);
+  closeChannel(channels, TARGET_CHANNEL);
 }
 
 }  // namespace kestrune

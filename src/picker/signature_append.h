@@ -6,7 +6,8 @@
 
 namespace kestrune {
 
-struct Runtime;
+struct ChannelsContext;
+struct CommandLine;
 struct SignatureTable;
 
 inline constexpr std::string_view SEPARATOR_LINE = "----";
@@ -14,9 +15,10 @@ inline constexpr std::string_view BLANK_LINE = " ";
 inline constexpr std::string_view TAGLINE = "* Kestrune/Win32 v1.00 Alpha *";
 
 /// Appends "----", the lines of entry `selection`'s signature file, " " and
-/// the tagline to the target file, each with CR LF. `selection` must name an
+/// the tagline to the target file `commandLine` names, each with CR LF. `selection` must name an
 /// entry of `table`. Failures are recorded by the file operations; the
 /// block's other lines are still written.
-void appendSignature(Runtime& rt, const SignatureTable& table, std::int16_t selection);
+void appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
+                     const SignatureTable& table, std::int16_t selection);
 
 }  // namespace kestrune

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "frame/run_error.h"
-#include "frame/runtime.h"
 #include "numtext/integer_conversion.h"
+#include "textfile/channels_context.h"
 #include "textfile/file_channels.h"
 #include "textfile/sequential_read.h"
 
@@ -31,21 +31,22 @@ std::int16_t countFrom(Extended number) {
 
 /// Makes `table` count + 1 empty texts; none at all for a negative count or
 /// when memory is short.
-void makeTextTable(Runtime& rt, TextTable& table, std::int16_t count) {
+void makeTextTable(ChannelsContext& channels, TextTable& table, std::int16_t count) {
   if (count < 0) {
-    raiseError(rt, run_error::BAD_SUBSCRIPT);
+    raiseError(channels.failures, run_error::BAD_SUBSCRIPT);
     return;
   }
-  if (!table.create(static_cast<std::size_t>(count) + 1)) raiseError(rt, run_error::OUT_OF_MEMORY);
+  if (!table.create(static_cast<std::size_t>(count) + 1))
+    raiseError(channels.failures, run_error::OUT_OF_MEMORY);
 }
 
 /// Stores the next line of the list into `table` at `index`. A table that
 /// could not be made stores nothing, but the line is still read, so the
 /// entries stay on their lines.
-void storeLine(Runtime& rt, TextTable& table, std::size_t index) {
-  const Text line = readLine(rt, LIST_CHANNEL);
+void storeLine(ChannelsContext& channels, TextTable& table, std::size_t index) {
+  const Text line = readLine(channels, LIST_CHANNEL);
   if (index >= table.size()) return;
-  if (!table.assign(index, line)) raiseError(rt, run_error::OUT_OF_MEMORY);
+  if (!table.assign(index, line)) raiseError(channels.failures, run_error::OUT_OF_MEMORY);
 }
 
 }  // namespace
@@ -115,18 +116,18 @@ bool operator==(const TextTable& a, const TextTable& b) {
   return true;
 }
 
-SignatureTable loadSignatureList(Runtime& rt) {
-  openChannel(rt, LIST_FILE_NAME, LIST_CHANNEL, MODE_INPUT, RECORD_LENGTH);
+SignatureTable loadSignatureList(ChannelsContext& channels) {
+  openChannel(channels, LIST_FILE_NAME, LIST_CHANNEL, MODE_INPUT, RECORD_LENGTH);
   SignatureTable table;
-  table.count = countFrom(readNumber(rt, LIST_CHANNEL));
-  makeTextTable(rt, table.descriptions, table.count);
-  makeTextTable(rt, table.paths, table.count);
+  table.count = countFrom(readNumber(channels, LIST_CHANNEL));
+  makeTextTable(channels, table.descriptions, table.count);
+  makeTextTable(channels, table.paths, table.count);
   for (std::int32_t entry = 1; entry <= table.count; ++entry) {
     const auto index = static_cast<std::size_t>(entry);
-    storeLine(rt, table.descriptions, index);
-    storeLine(rt, table.paths, index);
+    storeLine(channels, table.descriptions, index);
+    storeLine(channels, table.paths, index);
   }
-  closeChannel(rt, LIST_CHANNEL);
+  closeChannel(channels, LIST_CHANNEL);
   return table;
 }
 

@@ -12,7 +12,7 @@
 
 namespace kestrune {
 
-struct Runtime;
+struct ChannelsContext;
 
 inline constexpr std::string_view LIST_FILE_NAME = "kest.cfg";
 
@@ -68,8 +68,8 @@ struct SignatureTable {
 
 /// Reads the list file into a new table. A missing or short file gives empty
 /// entries; every failure is recorded by the file operation it happens in,
-/// or as 7 when a table or a text cannot be held.
-SignatureTable loadSignatureList(Runtime& rt);
+/// or as OUT_OF_MEMORY when a table or a text cannot be held.
+SignatureTable loadSignatureList(ChannelsContext& channels);
 
 /// True when `selection` is the number of an entry of `table`.
 bool namesAnEntry(const SignatureTable& table, std::int16_t selection);

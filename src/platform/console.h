@@ -51,15 +51,15 @@ enum class InputEventType : std::uint16_t {
 };
 
 /// Control-key state bits of a key event.
-inline constexpr std::uint32_t RIGHT_ALT_PRESSED = 0x0001;
-inline constexpr std::uint32_t LEFT_ALT_PRESSED = 0x0002;
-inline constexpr std::uint32_t RIGHT_CTRL_PRESSED = 0x0004;
-inline constexpr std::uint32_t LEFT_CTRL_PRESSED = 0x0008;
-inline constexpr std::uint32_t SHIFT_PRESSED = 0x0010;
-inline constexpr std::uint32_t NUMLOCK_ON = 0x0020;
-inline constexpr std::uint32_t SCROLLLOCK_ON = 0x0040;
-inline constexpr std::uint32_t CAPSLOCK_ON = 0x0080;
-inline constexpr std::uint32_t ENHANCED_KEY = 0x0100;
+inline constexpr std::uint32_t KEY_STATE_RIGHT_ALT = 0x0001;
+inline constexpr std::uint32_t KEY_STATE_LEFT_ALT = 0x0002;
+inline constexpr std::uint32_t KEY_STATE_RIGHT_CTRL = 0x0004;
+inline constexpr std::uint32_t KEY_STATE_LEFT_CTRL = 0x0008;
+inline constexpr std::uint32_t KEY_STATE_SHIFT = 0x0010;
+inline constexpr std::uint32_t KEY_STATE_NUM_LOCK = 0x0020;
+inline constexpr std::uint32_t KEY_STATE_SCROLL_LOCK = 0x0040;
+inline constexpr std::uint32_t KEY_STATE_CAPS_LOCK = 0x0080;
+inline constexpr std::uint32_t KEY_STATE_ENHANCED = 0x0100;
 
 struct KeyEventRecord {
   bool keyDown = false;

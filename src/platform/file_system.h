@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace kestrune::platform {
 
@@ -11,24 +12,35 @@ namespace kestrune::platform {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle INVALID_FILE_HANDLE = -1;
 
-inline constexpr std::uint32_t GENERIC_READ = 0x80000000U;
-inline constexpr std::uint32_t GENERIC_WRITE = 0x40000000U;
-inline constexpr std::uint32_t OPEN_EXISTING = 3;
-inline constexpr std::uint32_t OPEN_ALWAYS = 4;
-inline constexpr std::uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
-inline constexpr std::uint32_t FILE_TYPE_DISK = 1;
-inline constexpr std::uint32_t FILE_TYPE_CHAR = 2;
-inline constexpr std::uint32_t FILE_TYPE_PIPE = 3;
-inline constexpr std::uint32_t FILE_SHARE_READ = 0x1;
-inline constexpr std::uint32_t FILE_SHARE_WRITE = 0x2;
-inline constexpr std::uint32_t FILE_BEGIN = 0;
-inline constexpr std::uint32_t FILE_END = 2;
-inline constexpr std::uint32_t SEM_FAILCRITICALERRORS = 0x0001;
-inline constexpr std::uint32_t SEM_NOOPENFILEERRORBOX = 0x8000;
+/// What an open may do with the file (createFile's `desiredAccess`).
+inline constexpr std::uint32_t READ_ACCESS = 0x80000000U;
+inline constexpr std::uint32_t WRITE_ACCESS = 0x40000000U;
+/// What an open does when the file is missing (`creationDisposition`).
+inline constexpr std::uint32_t OPEN_ONLY_EXISTING = 3;
+inline constexpr std::uint32_t OPEN_OR_CREATE = 4;
+inline constexpr std::uint32_t ATTRIBUTES_NORMAL = 0x80;
+/// What getFileType reports.
+inline constexpr std::uint32_t FILE_KIND_UNKNOWN = 0;
+inline constexpr std::uint32_t FILE_KIND_DISK = 1;
+inline constexpr std::uint32_t FILE_KIND_CHAR = 2;
+inline constexpr std::uint32_t FILE_KIND_PIPE = 3;
+/// What other opens may do meanwhile (`shareMode`); 0 shares nothing.
+inline constexpr std::uint32_t SHARE_READING = 0x1;
+inline constexpr std::uint32_t SHARE_WRITING = 0x2;
+/// Where setFilePointer counts from (`moveMethod`).
+inline constexpr std::uint32_t SEEK_FROM_BEGIN = 0;
+inline constexpr std::uint32_t SEEK_FROM_CURRENT = 1;
+inline constexpr std::uint32_t SEEK_FROM_END = 2;
+/// What a failed setFilePointer returns.
+inline constexpr std::uint64_t INVALID_FILE_POINTER = std::numeric_limits<std::uint64_t>::max();
+/// setErrorMode bits: no message boxes for failing drives and opens.
+inline constexpr std::uint32_t ERROR_MODE_NO_CRITICAL_BOX = 0x0001;
+inline constexpr std::uint32_t ERROR_MODE_NO_OPEN_FILE_BOX = 0x8000;
 
 /// Win32 error codes the back ends report.
 namespace os_error {
 inline constexpr std::uint32_t SUCCESS = 0;
+inline constexpr std::uint32_t INVALID_FUNCTION = 1;
 inline constexpr std::uint32_t FILE_NOT_FOUND = 2;
 inline constexpr std::uint32_t PATH_NOT_FOUND = 3;
 inline constexpr std::uint32_t TOO_MANY_OPEN_FILES = 4;
@@ -37,6 +49,7 @@ inline constexpr std::uint32_t INVALID_HANDLE = 6;
 inline constexpr std::uint32_t NOT_ENOUGH_MEMORY = 8;
 inline constexpr std::uint32_t SHARING_VIOLATION = 32;
 inline constexpr std::uint32_t LOCK_VIOLATION = 33;
+inline constexpr std::uint32_t WRITE_PROTECT = 19;
 inline constexpr std::uint32_t HANDLE_EOF = 38;
 inline constexpr std::uint32_t HANDLE_DISK_FULL = 39;
 inline constexpr std::uint32_t INVALID_PARAMETER = 87;
@@ -45,6 +58,7 @@ inline constexpr std::uint32_t INVALID_NAME = 123;
 inline constexpr std::uint32_t NEGATIVE_SEEK = 131;
 inline constexpr std::uint32_t ALREADY_EXISTS = 183;
 inline constexpr std::uint32_t FILENAME_EXCED_RANGE = 206;
+inline constexpr std::uint32_t CANT_RESOLVE_FILENAME = 1921;
 }  // namespace os_error
 
 /// The file API: each call leaves its failure in the last-error value
@@ -59,7 +73,7 @@ class FileSystem {
                                 std::uint32_t shareMode, bool inheritHandle,
                                 std::uint32_t creationDisposition,
                                 std::uint32_t flagsAndAttributes) = 0;
-  /// FILE_TYPE_DISK for a regular file; another type for anything else.
+  /// FILE_KIND_DISK for a regular file; another type for anything else.
   virtual std::uint32_t getFileType(FileHandle file) = 0;
   /// Moves the file pointer; returns the new offset from the file's start.
   virtual std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,

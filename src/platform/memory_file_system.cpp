@@ -8,9 +8,6 @@ namespace kestrune::platform {
 
 namespace {
 
-inline constexpr std::uint32_t FILE_TYPE_UNKNOWN = 0;
-inline constexpr std::uint32_t MOVE_FROM_CURRENT = 1;
-inline constexpr std::uint64_t INVALID_FILE_POINTER = std::numeric_limits<std::uint64_t>::max();
 inline constexpr std::size_t LONGEST_COMPONENT = 255;
 inline constexpr char SEPARATOR = '/';
 
@@ -66,10 +63,10 @@ std::string joined(const std::vector<std::string_view>& components, std::size_t 
 }
 
 bool reads(std::uint32_t access) {
-  return (access & GENERIC_READ) != 0;
+  return (access & READ_ACCESS) != 0;
 }
 bool writes(std::uint32_t access) {
-  return (access & GENERIC_WRITE) != 0;
+  return (access & WRITE_ACCESS) != 0;
 }
 
 }  // namespace
@@ -115,10 +112,10 @@ bool MemoryFileSystem::sharingAllows(const std::string& key, std::uint32_t desir
                                      std::uint32_t shareMode) const {
   for (const auto& [handle, open] : handles_) {
     if (open.key != key) continue;
-    const bool theyRefuseUs = (reads(desiredAccess) && !(open.shareMode & FILE_SHARE_READ)) ||
-                              (writes(desiredAccess) && !(open.shareMode & FILE_SHARE_WRITE));
-    const bool weRefuseThem = (reads(open.access) && !(shareMode & FILE_SHARE_READ)) ||
-                              (writes(open.access) && !(shareMode & FILE_SHARE_WRITE));
+    const bool theyRefuseUs = (reads(desiredAccess) && !(open.shareMode & SHARE_READING)) ||
+                              (writes(desiredAccess) && !(open.shareMode & SHARE_WRITING));
+    const bool weRefuseThem = (reads(open.access) && !(shareMode & SHARE_READING)) ||
+                              (writes(open.access) && !(shareMode & SHARE_WRITING));
     if (theyRefuseUs || weRefuseThem) return false;
   }
   return true;
@@ -127,13 +124,13 @@ bool MemoryFileSystem::sharingAllows(const std::string& key, std::uint32_t desir
 std::uint32_t MemoryFileSystem::checkOpen(const Path& path, std::uint32_t desiredAccess,
                                           std::uint32_t shareMode,
                                           std::uint32_t creationDisposition) const {
-  if (creationDisposition != OPEN_EXISTING && creationDisposition != OPEN_ALWAYS)
+  if (creationDisposition != OPEN_ONLY_EXISTING && creationDisposition != OPEN_OR_CREATE)
     return os_error::INVALID_PARAMETER;
   if (path.refusal != 0) return path.refusal;
   const auto parent = find(path.parentKey);
   if (!parent || parent->kind != EntryKind::directory) return os_error::PATH_NOT_FOUND;
   const auto entry = find(path.key);
-  if (!entry) return creationDisposition == OPEN_EXISTING ? os_error::FILE_NOT_FOUND : 0;
+  if (!entry) return creationDisposition == OPEN_ONLY_EXISTING ? os_error::FILE_NOT_FOUND : 0;
   if (entry->kind == EntryKind::device) return 0;
   if (entry->kind == EntryKind::directory || entry->forbidden) return os_error::ACCESS_DENIED;
   if (entry->readOnly && writes(desiredAccess)) return os_error::ACCESS_DENIED;
@@ -162,8 +159,8 @@ FileHandle MemoryFileSystem::createFile(const char* name, std::uint32_t desiredA
   const FileHandle handle = nextHandle_;
   nextHandle_ += 4;
   handles_[handle] = OpenHandle{path.key, entry, desiredAccess, shareMode, 0};
-  lastError_ =
-      existed && creationDisposition == OPEN_ALWAYS ? os_error::ALREADY_EXISTS : os_error::SUCCESS;
+  lastError_ = existed && creationDisposition == OPEN_OR_CREATE ? os_error::ALREADY_EXISTS
+                                                                : os_error::SUCCESS;
   return handle;
 }
 
@@ -176,8 +173,8 @@ MemoryFileSystem::OpenHandle* MemoryFileSystem::handleOf(FileHandle file) {
 
 std::uint32_t MemoryFileSystem::getFileType(FileHandle file) {
   const OpenHandle* open = handleOf(file);
-  if (!open) return FILE_TYPE_UNKNOWN;
-  return open->entry->kind == EntryKind::device ? FILE_TYPE_CHAR : FILE_TYPE_DISK;
+  if (!open) return FILE_KIND_UNKNOWN;
+  return open->entry->kind == EntryKind::device ? FILE_KIND_CHAR : FILE_KIND_DISK;
 }
 
 std::uint64_t MemoryFileSystem::setFilePointer(FileHandle file, std::int64_t distance,
@@ -186,9 +183,10 @@ std::uint64_t MemoryFileSystem::setFilePointer(FileHandle file, std::int64_t dis
   if (!open) return INVALID_FILE_POINTER;
   if (open->entry->kind == EntryKind::device) return 0;
   std::int64_t base = 0;
-  if (moveMethod == MOVE_FROM_CURRENT) base = static_cast<std::int64_t>(open->pointer);
-  if (moveMethod == FILE_END) base = static_cast<std::int64_t>(open->entry->bytes.size());
-  if (moveMethod != FILE_BEGIN && moveMethod != MOVE_FROM_CURRENT && moveMethod != FILE_END) {
+  if (moveMethod == SEEK_FROM_CURRENT) base = static_cast<std::int64_t>(open->pointer);
+  if (moveMethod == SEEK_FROM_END) base = static_cast<std::int64_t>(open->entry->bytes.size());
+  if (moveMethod != SEEK_FROM_BEGIN && moveMethod != SEEK_FROM_CURRENT &&
+      moveMethod != SEEK_FROM_END) {
     fail(os_error::INVALID_PARAMETER);
     return INVALID_FILE_POINTER;
   }

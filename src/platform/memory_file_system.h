@@ -28,35 +28,38 @@ class MemoryFileSystem final : public FileSystem {
   /// components are skipped and ".." steps out, so every name is taken
   /// from the root, which is also the current directory. Components are
   /// compared without regard to ASCII case, and the last one loses its
-  /// trailing blanks and dots, as Win32 names do. Fails with 3 for a
-  /// missing or non-directory parent, 2 for a missing file, 5 for a
-  /// directory or a forbidden file (or a read-only one opened for
-  /// writing), 32 while a handle whose share mode excludes this open is
-  /// open, 123 for a name holding one of "<>| or a control byte, 206 for a
-  /// component longer than 255 bytes, and 87 for a disposition other than
-  /// OPEN_EXISTING and OPEN_ALWAYS. OPEN_ALWAYS creates a missing file
-  /// empty; on an existing one it succeeds with 183 left in the last error.
+  /// trailing blanks and dots, as Win32 names do. Fails with PATH_NOT_FOUND
+  /// for a missing or non-directory parent, FILE_NOT_FOUND for a missing
+  /// file, ACCESS_DENIED for a directory or a forbidden file (or a read-only
+  /// one opened for writing), SHARING_VIOLATION while a handle whose share
+  /// mode excludes this open is open, INVALID_NAME for a name holding one of
+  /// "<>| or a control byte, FILENAME_EXCED_RANGE for a component longer than
+  /// 255 bytes, and INVALID_PARAMETER for a disposition other than
+  /// OPEN_ONLY_EXISTING and OPEN_OR_CREATE. OPEN_OR_CREATE creates a missing
+  /// file empty; on an existing one it succeeds with ALREADY_EXISTS left in
+  /// the last error. (Codes are os_error's.)
   FileHandle createFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode,
                         bool inheritHandle, std::uint32_t creationDisposition,
                         std::uint32_t flagsAndAttributes) override;
-  /// FILE_TYPE_DISK for a file, FILE_TYPE_CHAR for a device; 0 with 6 for
-  /// a handle that is not open.
+  /// FILE_KIND_DISK for a file, FILE_KIND_CHAR for a device; FILE_KIND_UNKNOWN with INVALID_HANDLE
+  /// for a handle that is not open.
   std::uint32_t getFileType(FileHandle file) override;
-  /// FILE_BEGIN, FILE_CURRENT (1) or FILE_END; a pointer past the end is
-  /// allowed. A target before the start fails with 131, an unknown method
-  /// with 87; both return all bits set. A device's pointer stays 0.
+  /// SEEK_FROM_BEGIN, SEEK_FROM_CURRENT or SEEK_FROM_END; a pointer past the
+  /// end is allowed. A target before the start fails with NEGATIVE_SEEK, an
+  /// unknown method with INVALID_PARAMETER; both return INVALID_FILE_POINTER. A device's pointer
+  /// stays 0.
   std::uint64_t setFilePointer(FileHandle file, std::int64_t distance,
                                std::uint32_t moveMethod) override;
   /// Reads from the file pointer; 0 bytes and no error at the end. A
-  /// device gives what is left of its input. Fails with 5 without
-  /// GENERIC_READ.
+  /// device gives what is left of its input. Fails with ACCESS_DENIED without
+  /// READ_ACCESS.
   std::uint32_t readFile(FileHandle file, void* buffer, std::uint32_t size) override;
   /// Writes at the file pointer, filling any gap before it with zero bytes.
   /// Writes only as many bytes as the free space holds: a short count
-  /// without an error, or 0 with 112 when nothing fits. Fails with 5
-  /// without GENERIC_WRITE. A device takes every byte.
+  /// without an error, or 0 with DISK_FULL when nothing fits. Fails with ACCESS_DENIED
+  /// without WRITE_ACCESS. A device takes every byte.
   std::uint32_t writeFile(FileHandle file, const void* bytes, std::uint32_t size) override;
-  /// Releases the handle and its share mode; false with 6 when not open.
+  /// Releases the handle and its share mode; false with INVALID_HANDLE when not open.
   bool closeHandle(FileHandle file) override;
   /// Whether `name`, spelt any way the names above allow, leads to the
   /// entry open on `file`. False for a handle that is not open.
@@ -80,7 +83,7 @@ class MemoryFileSystem final : public FileSystem {
   /// Every open of the existing `name` fails with ERROR_ACCESS_DENIED, as
   /// for a file the user may not read.
   void forbid(std::string_view name);
-  /// Opens of the existing `name` with GENERIC_WRITE fail with
+  /// Opens of the existing `name` with WRITE_ACCESS fail with
   /// ERROR_ACCESS_DENIED.
   void setReadOnly(std::string_view name, bool readOnly);
   /// How many more bytes the writes may add to all files together.

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "frame/runtime.h"
 #include "textfile/channel_table.h"
+#include "textfile/channels_context.h"
 
 namespace kestrune {
 
@@ -26,30 +26,33 @@ inline constexpr std::uint16_t MODE_APPEND = 0x08E1;
 /// (pauses through the platform's process); one that this run holds on
 /// another channel is refused at once. Input opens share the file with other
 /// readers, of this run or another; append opens share it with nobody. On failure records the
-/// RunError, leaves the number not open and leaves no OS handle behind: 64 empty name or one with
-/// '*' or '?', 52 negative number, 5 record length 0 or an unknown mode, 55 number already open
-/// (that channel untouched), 75 a name holding a zero byte (without an OS call) or one too long for
-/// the OS, 54 append on a file that is not a disk file, or the mapped OS failure (70 for a file
-/// still held after the wait).
-void openChannel(Runtime& rt, std::string_view name, std::int16_t number, std::uint16_t mode,
-                 std::uint32_t recordLength);
+/// RunError, leaves the number not open and leaves no OS handle behind: BAD_FILE_NAME for an empty
+/// name or one with '*' or '?', BAD_CHANNEL for a negative number, BAD_ARGUMENT for record length
+/// 0 or an unknown mode, CHANNEL_ALREADY_OPEN (that channel untouched), OTHER_OS_FAILURE for a
+/// name holding a zero byte (without an OS call) or one too long for the OS, BAD_FILE_MODE for
+/// append on a file that is not a disk file, or the mapped OS failure (PERMISSION_DENIED for a
+/// file still held after the wait).
+void openChannel(ChannelsContext& channels, std::string_view name, std::int16_t number,
+                 std::uint16_t mode, std::uint32_t recordLength);
 
 /// Closes channel `number`; a number that is not open is left alone without
 /// a failure. A failing close records its mapped code; the number is free
 /// afterwards either way.
-void closeChannel(Runtime& rt, std::int16_t number);
+void closeChannel(ChannelsContext& channels, std::int16_t number);
 
 /// The open channel `number`, or nullptr when it is not open (the callers
-/// decide which code that records; 52 unless they say otherwise). The
+/// decide which code that records; BAD_CHANNEL unless they say otherwise). The
 /// channel stays valid until it is closed.
-FileChannel* findChannel(Runtime& rt, std::int16_t number);
+FileChannel* findChannel(ChannelsContext& channels, std::int16_t number);
 
 /// The open channel `number`; nullptr, with BAD_CHANNEL recorded, when it
 /// is not open.
-FileChannel* findOpenChannel(Runtime& rt, std::int16_t number);
+FileChannel* findOpenChannel(ChannelsContext& channels, std::int16_t number);
 
-/// The RunError of an OS error code: codes 1 to 39 by table, 87 gives 5,
-/// 112 gives 61, everything else 75. Codes 7, 9 and 10 give the fatal 241.
+/// The RunError of an OS error code: codes 1 to 39 by table,
+/// os_error::INVALID_PARAMETER gives BAD_ARGUMENT, os_error::DISK_FULL gives
+/// DISK_FULL, everything else OTHER_OS_FAILURE. The heap failures (codes 7,
+/// 9 and 10) give the fatal FATAL_OS_FAILURE.
 RunError mapOsError(std::uint32_t osError);
 
 /// What one OS file call gave: its own result, whether the last-error value
@@ -62,17 +65,17 @@ struct OsResult {
   RunError code = 0;  ///< mapOsError(osError) when failed, else 0
 };
 
-/// Makes the one OS file call `call(rt.files)` under the OS-call lock, with
+/// Makes the one OS file call `call(channels.fileSystem)` under the OS-call lock, with
 /// critical-error boxes off and the last-error value cleared before and read
 /// after it. A nonzero last-error value means failure whatever the call
 /// returned.
 template <typename Call>
-auto callOs(Runtime& rt, Call&& call)
+auto callOs(ChannelsContext& channels, Call&& call)
     -> OsResult<std::invoke_result_t<Call&, platform::FileSystem&>> {
-  const std::lock_guard<SpinLock> guard(rt.channels.osCallLock);
-  platform::FileSystem& files = rt.files;
-  const std::uint32_t previousMode =
-      files.setErrorMode(platform::SEM_FAILCRITICALERRORS | platform::SEM_NOOPENFILEERRORBOX);
+  const std::lock_guard<SpinLock> guard(channels.table.osCallLock);
+  platform::FileSystem& files = channels.fileSystem;
+  const std::uint32_t previousMode = files.setErrorMode(platform::ERROR_MODE_NO_CRITICAL_BOX |
+                                                        platform::ERROR_MODE_NO_OPEN_FILE_BOX);
   files.setLastError(platform::os_error::SUCCESS);
   OsResult<std::invoke_result_t<Call&, platform::FileSystem&>> result{call(files)};
   result.osError = files.getLastError();

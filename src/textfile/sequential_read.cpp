@@ -35,15 +35,15 @@ void emptyBuffer(FileChannel& channel) {
   channel.fill = 0;
 }
 
-DataState refillFromDisk(Runtime& rt, FileChannel& channel) {
+DataState refillFromDisk(ChannelsContext& channels, FileChannel& channel) {
   emptyBuffer(channel);
-  const auto seek = callOs(rt, [&](platform::FileSystem& files) {
+  const auto seek = callOs(channels, [&](platform::FileSystem& files) {
     return files.setFilePointer(channel.handle, static_cast<std::int64_t>(channel.position),
-                                platform::FILE_BEGIN);
+                                platform::SEEK_FROM_BEGIN);
   });
   if (seek.failed) return {0, seek.code};
   channel.position = seek.value;
-  const auto read = callOs(rt, [&](platform::FileSystem& files) {
+  const auto read = callOs(channels, [&](platform::FileSystem& files) {
     return files.readFile(channel.handle, channel.buffer.data(), channel.recordLength);
   });
   if (read.failed) return {0, read.code};
@@ -53,9 +53,9 @@ DataState refillFromDisk(Runtime& rt, FileChannel& channel) {
 
 /// A device or a pipe is read one byte at a time, so nothing is taken from
 /// it before it is asked for.
-DataState readOneByte(Runtime& rt, FileChannel& channel) {
+DataState readOneByte(ChannelsContext& channels, FileChannel& channel) {
   emptyBuffer(channel);
-  const auto read = callOs(rt, [&](platform::FileSystem& files) {
+  const auto read = callOs(channels, [&](platform::FileSystem& files) {
     return files.readFile(channel.handle, channel.buffer.data(), 1);
   });
   if (read.failed && read.osError == platform::os_error::HANDLE_EOF) return {};
@@ -65,8 +65,8 @@ DataState readOneByte(Runtime& rt, FileChannel& channel) {
 }
 
 /// Consumes one LF if it is the next byte.
-RunError skipLineFeed(Runtime& rt, FileChannel& channel) {
-  const DataState state = ensureData(rt, channel);
+RunError skipLineFeed(ChannelsContext& channels, FileChannel& channel) {
+  const DataState state = ensureData(channels, channel);
   if (state.failure != 0) return state.failure;
   if (state.unread > 0 && nextByte(channel) == LF) ++channel.cursor;
   return 0;
@@ -82,9 +82,9 @@ bool endsField(std::uint8_t byte) {
 
 /// Consumes the blanks in front of a field. Returns run_error::INPUT_PAST_END when the
 /// data ends there.
-RunError skipLeadingBlanks(Runtime& rt, FileChannel& channel) {
+RunError skipLeadingBlanks(ChannelsContext& channels, FileChannel& channel) {
   for (;;) {
-    const DataState state = ensureData(rt, channel);
+    const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0 || nextByte(channel) == CTRL_Z) return run_error::INPUT_PAST_END;
     if (nextByte(channel) != BLANK) return 0;
@@ -106,14 +106,14 @@ class NumberField {
 };
 
 /// Collects one numeric field into `field` and consumes what ends it.
-RunError collectField(Runtime& rt, FileChannel& channel, NumberField& field) {
+RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberField& field) {
   for (;;) {
-    const DataState state = ensureData(rt, channel);
+    const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
     if (byte == CTRL_Z) return 0;
-    if (field.full() || endsField(byte)) return skipFieldEnd(rt, channel);
+    if (field.full() || endsField(byte)) return skipFieldEnd(channels, channel);
     ++channel.cursor;
     // TAB and LF may sit inside a field without ending it or joining it.
     if (byte != TAB && byte != LF) field.append(byte);
@@ -132,13 +132,13 @@ std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& lin
 }
 
 /// Reads the rest of a line into `line`, its line end consumed.
-RunError collectLine(Runtime& rt, FileChannel& channel, Text& line) {
+RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line) {
   for (;;) {
-    const DataState state = ensureData(rt, channel);
+    const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) break;
     const std::uint8_t stop = takeLineBytes(channel, state.unread, line);
-    if (stop == CR) return skipFieldEnd(rt, channel);
+    if (stop == CR) return skipFieldEnd(channels, channel);
     if (stop == CTRL_Z) break;
   }
   return line.empty() ? run_error::INPUT_PAST_END : 0;
@@ -147,37 +147,37 @@ RunError collectLine(Runtime& rt, FileChannel& channel, Text& line) {
 /// Consumes the rest of a line that cannot be held, its line end included,
 /// so the next read starts on the next line instead of in the middle of
 /// this one.
-void skipRestOfLine(Runtime& rt, FileChannel& channel) {
+void skipRestOfLine(ChannelsContext& channels, FileChannel& channel) {
   for (;;) {
-    const DataState state = ensureData(rt, channel);
+    const DataState state = ensureData(channels, channel);
     if (state.failure != 0 || state.unread == 0) return;
     const auto begin = channel.buffer.begin() + channel.cursor;
     const auto stop = std::find_if(begin, begin + state.unread, endsLine);
     channel.cursor += static_cast<std::uint32_t>(stop - begin);
     if (stop == begin + state.unread) continue;
-    if (*stop == CR) skipFieldEnd(rt, channel);
+    if (*stop == CR) skipFieldEnd(channels, channel);
     return;
   }
 }
 
 /// As collectLine; a line too long for the memory left is skipped whole and
 /// reported as OUT_OF_MEMORY.
-RunError collectWholeLine(Runtime& rt, FileChannel& channel, Text& line) {
+RunError collectWholeLine(ChannelsContext& channels, FileChannel& channel, Text& line) {
   try {
-    return collectLine(rt, channel, line);
+    return collectLine(channels, channel, line);
   } catch (const std::bad_alloc&) {
     Text().swap(line);
-    skipRestOfLine(rt, channel);
+    skipRestOfLine(channels, channel);
     return run_error::OUT_OF_MEMORY;
   }
 }
 
 /// The open input channel `number`, or nullptr with its failure recorded.
-FileChannel* findInputChannel(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findOpenChannel(rt, number);
+FileChannel* findInputChannel(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findOpenChannel(channels, number);
   if (channel == nullptr) return nullptr;
   if (channel->kind != KIND_INPUT) {
-    raiseError(rt, run_error::BAD_FILE_MODE);
+    raiseError(channels.failures, run_error::BAD_FILE_MODE);
     return nullptr;
   }
   return channel;
@@ -185,18 +185,18 @@ FileChannel* findInputChannel(Runtime& rt, std::int16_t number) {
 
 }  // namespace
 
-DataState ensureData(Runtime& rt, FileChannel& channel) {
+DataState ensureData(ChannelsContext& channels, FileChannel& channel) {
   if (channel.cursor < channel.fill) return {channel.fill - channel.cursor, 0};
-  if (channel.deviceKind == DEVICE_DISK) return refillFromDisk(rt, channel);
-  return readOneByte(rt, channel);
+  if (channel.deviceKind == DEVICE_DISK) return refillFromDisk(channels, channel);
+  return readOneByte(channels, channel);
 }
 
-RunError skipFieldEnd(Runtime& rt, FileChannel& channel) {
-  DataState state = ensureData(rt, channel);
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
+  DataState state = ensureData(channels, channel);
   if (state.failure != 0) return state.failure;
   if (state.unread > 0 && nextByte(channel) == QUOTE) ++channel.cursor;
   for (;;) {
-    state = ensureData(rt, channel);
+    state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
@@ -210,44 +210,44 @@ RunError skipFieldEnd(Runtime& rt, FileChannel& channel) {
     }
     if (byte != CR) return 0;
     ++channel.cursor;
-    return skipLineFeed(rt, channel);
+    return skipLineFeed(channels, channel);
   }
 }
 
-Text readLine(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findInputChannel(rt, number);
+Text readLine(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return {};
   Text line;
-  if (const RunError failure = collectWholeLine(rt, *channel, line)) {
-    raiseError(rt, failure);
+  if (const RunError failure = collectWholeLine(channels, *channel, line)) {
+    raiseError(channels.failures, failure);
     return {};
   }
   return line;
 }
 
-Extended readNumber(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findInputChannel(rt, number);
+Extended readNumber(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return 0;
   NumberField field;
-  RunError failure = skipLeadingBlanks(rt, *channel);
-  if (failure == 0) failure = collectField(rt, *channel, field);
+  RunError failure = skipLeadingBlanks(channels, *channel);
+  if (failure == 0) failure = collectField(channels, *channel, field);
   if (failure != 0) {
-    raiseError(rt, failure);
+    raiseError(channels.failures, failure);
     return 0;
   }
   return parseNumber(field.view());
 }
 
-bool atEndOfFile(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findChannel(rt, number);
+bool atEndOfFile(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findChannel(channels, number);
   if (channel == nullptr) {
-    raiseError(rt, run_error::FILE_NOT_FOUND);
+    raiseError(channels.failures, run_error::FILE_NOT_FOUND);
     return true;
   }
   if (channel->kind != KIND_INPUT) return false;
-  const DataState state = ensureData(rt, *channel);
+  const DataState state = ensureData(channels, *channel);
   if (state.failure != 0) {
-    raiseError(rt, state.failure);
+    raiseError(channels.failures, state.failure);
     return true;
   }
   return state.unread == 0 || nextByte(*channel) == CTRL_Z;

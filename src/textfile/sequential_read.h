@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "frame/basic_types.h"
-#include "frame/runtime.h"
+#include "numtext/extended.h"
 #include "textfile/channel_table.h"
+#include "textfile/channels_context.h"
 
 namespace kestrune {
 
@@ -21,30 +22,32 @@ struct DataState {
 /// Makes the next unread byte of `channel` available, refilling the buffer
 /// from the file when it is used up; consumes nothing. A failed refill
 /// leaves no byte buffered, so the next access reads the same offset again.
-DataState ensureData(Runtime& rt, FileChannel& channel);
+DataState ensureData(ChannelsContext& channels, FileChannel& channel);
 
 /// Consumes what follows a field or a line, starting at the unread byte that
 /// ended it: a leading double quote, then LF, blank and TAB bytes up to and
 /// including a CR (with one LF right behind it) or a comma. Returns the
 /// RunError of a failed read, else 0.
-RunError skipFieldEnd(Runtime& rt, FileChannel& channel);
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel);
 
 /// The next line of input channel `number`, without its line end. Records
-/// and returns an empty text on failure: 52 not open, 54 not an input
-/// channel, 62 nothing left, the mapped OS failure (the part of the line
-/// read so far is dropped), or 7 for a line too long for the memory left
+/// and returns an empty text on failure: BAD_CHANNEL when not open,
+/// BAD_FILE_MODE for no input channel, INPUT_PAST_END when nothing is left,
+/// the mapped OS failure (the part of the line read so far is dropped), or
+/// OUT_OF_MEMORY for a line too long for the memory left
 /// (the whole line is skipped, so the next read gives the next line).
-Text readLine(Runtime& rt, std::int16_t number);
+Text readLine(ChannelsContext& channels, std::int16_t number);
 
 /// The next numeric field of input channel `number` (ended by a comma, a
 /// blank or a CR; TAB and LF dropped; at most 255 characters) as a number.
-/// Records and returns 0 on failure: 52, 54, 62 or the mapped OS failure.
-Extended readNumber(Runtime& rt, std::int16_t number);
+/// Records and returns 0 on failure: BAD_CHANNEL, BAD_FILE_MODE,
+/// INPUT_PAST_END or the mapped OS failure.
+Extended readNumber(ChannelsContext& channels, std::int16_t number);
 
 /// True when input channel `number` has no byte left before the end or a
-/// Ctrl-Z; false for a channel open for writing. True, with 53 recorded, for
+/// Ctrl-Z; false for a channel open for writing. True, with FILE_NOT_FOUND recorded, for
 /// a number that is not open, and true with the mapped code when the OS
 /// fails. Consumes nothing.
-bool atEndOfFile(Runtime& rt, std::int16_t number);
+bool atEndOfFile(ChannelsContext& channels, std::int16_t number);
 
 }  // namespace kestrune

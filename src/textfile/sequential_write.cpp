@@ -17,11 +17,11 @@ bool isWritable(std::uint8_t kind) {
 }
 
 /// The open writable channel `number`, or nullptr with its failure recorded.
-FileChannel* findWritableChannel(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findOpenChannel(rt, number);
+FileChannel* findWritableChannel(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findOpenChannel(channels, number);
   if (channel == nullptr) return nullptr;
   if (!isWritable(channel->kind)) {
-    raiseError(rt, run_error::BAD_FILE_MODE);
+    raiseError(channels.failures, run_error::BAD_FILE_MODE);
     return nullptr;
   }
   return channel;
@@ -30,18 +30,18 @@ FileChannel* findWritableChannel(Runtime& rt, std::int16_t number) {
 /// Hands `bytes` to the OS in one write. Returns true when all of them
 /// landed; otherwise records why not. Nothing is retried, so no byte is
 /// ever written twice.
-bool writeBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
+bool writeBytes(ChannelsContext& channels, FileChannel& channel, std::string_view bytes) {
   assert(bytes.size() <= std::numeric_limits<std::uint32_t>::max() && "a text fits in 32 bits");
   const auto size = static_cast<std::uint32_t>(bytes.size());
-  const auto written = callOs(rt, [&](platform::FileSystem& files) {
+  const auto written = callOs(channels, [&](platform::FileSystem& files) {
     return files.writeFile(channel.handle, bytes.data(), size);
   });
   if (written.failed) {
-    raiseError(rt, written.code);
+    raiseError(channels.failures, written.code);
     return false;
   }
   if (written.value < size) {
-    raiseError(rt,
+    raiseError(channels.failures,
                channel.deviceKind == DEVICE_DISK ? run_error::DISK_FULL : run_error::DEVICE_FULL);
     return false;
   }
@@ -51,27 +51,27 @@ bool writeBytes(Runtime& rt, FileChannel& channel, std::string_view bytes) {
 
 }  // namespace
 
-void writeText(Runtime& rt, std::int16_t number, std::string_view text) {
-  FileChannel* channel = findOpenChannel(rt, number);
+void writeText(ChannelsContext& channels, std::int16_t number, std::string_view text) {
+  FileChannel* channel = findOpenChannel(channels, number);
   if (channel == nullptr || text.empty()) return;
   if (!isWritable(channel->kind)) {
-    raiseError(rt, run_error::BAD_FILE_MODE);
+    raiseError(channels.failures, run_error::BAD_FILE_MODE);
     return;
   }
-  if (writeBytes(rt, *channel, text)) {
+  if (writeBytes(channels, *channel, text)) {
     channel->cursor += static_cast<std::uint32_t>(text.size());
   }
 }
 
-void writeLineEnd(Runtime& rt, std::int16_t number) {
-  FileChannel* channel = findWritableChannel(rt, number);
+void writeLineEnd(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findWritableChannel(channels, number);
   if (channel == nullptr) return;
-  if (writeBytes(rt, *channel, LINE_END)) channel->cursor = 0;
+  if (writeBytes(channels, *channel, LINE_END)) channel->cursor = 0;
 }
 
-void writeLine(Runtime& rt, std::int16_t number, std::string_view text) {
-  writeText(rt, number, text);
-  writeLineEnd(rt, number);
+void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text) {
+  writeText(channels, number, text);
+  writeLineEnd(channels, number);
 }
 
 }  // namespace kestrune

@@ -6,20 +6,21 @@
 #include <cstdint>
 #include <string_view>
 
-#include "frame/runtime.h"
+#include "textfile/channels_context.h"
 
 namespace kestrune {
 
 /// Writes the bytes of `text`, unchanged, to channel `number`. An empty
-/// text makes no OS call. Records 52 not open, 54 not open for writing, 61
-/// a short write (the disk is full), or the mapped OS failure.
-void writeText(Runtime& rt, std::int16_t number, std::string_view text);
+/// text makes no OS call. Records BAD_CHANNEL when not open, BAD_FILE_MODE
+/// when not open for writing, DISK_FULL for a short write, or the mapped OS
+/// failure.
+void writeText(ChannelsContext& channels, std::int16_t number, std::string_view text);
 
 /// Writes CR LF to channel `number`, failing as writeText does.
-void writeLineEnd(Runtime& rt, std::int16_t number);
+void writeLineEnd(ChannelsContext& channels, std::int16_t number);
 
 /// writeText, then writeLineEnd: the line end is written even when the text
 /// failed, and each half records its own failure.
-void writeLine(Runtime& rt, std::int16_t number, std::string_view text);
+void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text);
 
 }  // namespace kestrune

@@ -13,19 +13,19 @@
 namespace kestrune {
 namespace {
 
-using platform::CAPSLOCK_ON;
-using platform::ENHANCED_KEY;
 using platform::InputEventType;
 using platform::InputRecord;
-using platform::LEFT_ALT_PRESSED;
-using platform::LEFT_CTRL_PRESSED;
-using platform::RIGHT_ALT_PRESSED;
-using platform::SHIFT_PRESSED;
+using platform::KEY_STATE_CAPS_LOCK;
+using platform::KEY_STATE_ENHANCED;
+using platform::KEY_STATE_LEFT_ALT;
+using platform::KEY_STATE_LEFT_CTRL;
+using platform::KEY_STATE_RIGHT_ALT;
+using platform::KEY_STATE_SHIFT;
 using testing::keyDown;
 using testing::KeysExhausted;
 using testing::keyUp;
 using testing::otherEvent;
-using testing::TestPlatform;
+using testing::TestScreen;
 
 Text oneByte(std::uint8_t c) {
   return Text(1, static_cast<char>(c));
@@ -45,8 +45,8 @@ class KeyPolling : public ::testing::Test {
   }
   std::size_t queued() const { return tp.console.queuedInputCount(); }
 
-  TestPlatform tp{80, 25};
-  Runtime& rt = tp.runtime;
+  TestScreen tp{80, 25};
+  ScreenContext& rt = tp.screen;
 };
 
 TEST_F(KeyPolling, EmptyQueueGivesEmptyTextAtOnce) {
@@ -85,8 +85,8 @@ TEST_F(KeyPolling, ModifierAndLockKeysAloneAreNeverReported) {
 
 TEST_F(KeyPolling, SkippedEventsDoNotHideTheKeyBehindThem) {
   push(otherEvent(InputEventType::mouse));
-  press(0, 0x2A, SHIFT_PRESSED);  // left Shift alone
-  push(keyDown('A', 0x1E, SHIFT_PRESSED));
+  press(0, 0x2A, KEY_STATE_SHIFT);  // left Shift alone
+  push(keyDown('A', 0x1E, KEY_STATE_SHIFT));
   EXPECT_EQ(pollKey(rt), "A");
 }
 
@@ -125,31 +125,31 @@ TEST_F(KeyPolling, KeyTextOfEachKindOfKey) {
       {"letter", keyDown('a', 0x1E), "a"},
       {"F1", keyDown(0, 0x3B), zeroAnd(0x3B)},
       {"F12", keyDown(0, 0x58), zeroAnd(0x58)},
-      {"Up", keyDown(0, 0x48, ENHANCED_KEY), zeroAnd(0x48)},
-      {"Delete", keyDown(0, 0x53, ENHANCED_KEY), zeroAnd(0x53)},
-      {"Alt+A", keyDown('a', 0x1E, LEFT_ALT_PRESSED), zeroAnd(0x1E)},
-      {"right Alt+Q", keyDown('q', 0x10, RIGHT_ALT_PRESSED), zeroAnd(0x10)},
-      {"Alt+P, end of the top row", keyDown('p', 0x19, LEFT_ALT_PRESSED), zeroAnd(0x19)},
-      {"Alt+L, end of the middle row", keyDown('l', 0x26, LEFT_ALT_PRESSED), zeroAnd(0x26)},
-      {"Alt+Z", keyDown('z', 0x2C, LEFT_ALT_PRESSED), zeroAnd(0x2C)},
-      {"Alt+M", keyDown('m', 0x32, LEFT_ALT_PRESSED), zeroAnd(0x32)},
-      {"Alt+1, outside the letter rows", keyDown('1', 0x02, LEFT_ALT_PRESSED), "1"},
-      {"Alt+[, just past the top row", keyDown('[', 0x1A, LEFT_ALT_PRESSED), "["},
-      {"Alt+;, just past the middle row", keyDown(';', 0x27, LEFT_ALT_PRESSED), ";"},
-      {"Alt+, just past the bottom row", keyDown(',', 0x33, LEFT_ALT_PRESSED), ","},
-      {"Alt+Enter", keyDown(13, 0x1C, LEFT_ALT_PRESSED), "\r"},
+      {"Up", keyDown(0, 0x48, KEY_STATE_ENHANCED), zeroAnd(0x48)},
+      {"Delete", keyDown(0, 0x53, KEY_STATE_ENHANCED), zeroAnd(0x53)},
+      {"Alt+A", keyDown('a', 0x1E, KEY_STATE_LEFT_ALT), zeroAnd(0x1E)},
+      {"right Alt+Q", keyDown('q', 0x10, KEY_STATE_RIGHT_ALT), zeroAnd(0x10)},
+      {"Alt+P, end of the top row", keyDown('p', 0x19, KEY_STATE_LEFT_ALT), zeroAnd(0x19)},
+      {"Alt+L, end of the middle row", keyDown('l', 0x26, KEY_STATE_LEFT_ALT), zeroAnd(0x26)},
+      {"Alt+Z", keyDown('z', 0x2C, KEY_STATE_LEFT_ALT), zeroAnd(0x2C)},
+      {"Alt+M", keyDown('m', 0x32, KEY_STATE_LEFT_ALT), zeroAnd(0x32)},
+      {"Alt+1, outside the letter rows", keyDown('1', 0x02, KEY_STATE_LEFT_ALT), "1"},
+      {"Alt+[, just past the top row", keyDown('[', 0x1A, KEY_STATE_LEFT_ALT), "["},
+      {"Alt+;, just past the middle row", keyDown(';', 0x27, KEY_STATE_LEFT_ALT), ";"},
+      {"Alt+, just past the bottom row", keyDown(',', 0x33, KEY_STATE_LEFT_ALT), ","},
+      {"Alt+Enter", keyDown(13, 0x1C, KEY_STATE_LEFT_ALT), "\r"},
       {"Esc with its character", keyDown(27, 0x01), "\x1b"},
       {"Esc without a character", keyDown(0, 0x01), oneByte(0)},
-      {"Esc without a character, CapsLock on", keyDown(0, 0x01, CAPSLOCK_ON), "\x1b"},
-      {"Ctrl+C", keyDown(3, 0x2E, LEFT_CTRL_PRESSED), "\x03"},
+      {"Esc without a character, CapsLock on", keyDown(0, 0x01, KEY_STATE_CAPS_LOCK), "\x1b"},
+      {"Ctrl+C", keyDown(3, 0x2E, KEY_STATE_LEFT_CTRL), "\x03"},
       {"Enter", keyDown(13, 0x1C), "\r"},
       {"Backspace", keyDown(8, 0x0E), "\b"},
       {"byte above 127", keyDown(0xE9, 0), oneByte(0xE9)},
       {"only the low byte of the scan code", keyDown(0, 0x013B), zeroAnd(0x3B)},
-      {"CapsLock on, 1 reported shifted", keyDown('!', 0x02, CAPSLOCK_ON), "1"},
-      {"CapsLock on, Shift+1 reported unshifted", keyDown('1', 0x02, CAPSLOCK_ON | SHIFT_PRESSED),
-       "!"},
-      {"CapsLock off, Shift+1 as reported", keyDown('1', 0x02, SHIFT_PRESSED), "1"},
+      {"CapsLock on, 1 reported shifted", keyDown('!', 0x02, KEY_STATE_CAPS_LOCK), "1"},
+      {"CapsLock on, Shift+1 reported unshifted",
+       keyDown('1', 0x02, KEY_STATE_CAPS_LOCK | KEY_STATE_SHIFT), "!"},
+      {"CapsLock off, Shift+1 as reported", keyDown('1', 0x02, KEY_STATE_SHIFT), "1"},
   };
   for (const KeyCase& c : cases) {
     push(c.event);
@@ -183,36 +183,36 @@ TEST_F(KeyPolling, CapsLockNeverShiftsADigitOrPunctuationKey) {
     const Text unshifted(1, k.unshifted);
     const Text shifted(1, k.shifted);
     // CapsLock on: the character follows Shift alone, whichever the console reported.
-    EXPECT_EQ(key(k.shifted, k.scanCode, CAPSLOCK_ON), unshifted);
-    EXPECT_EQ(key(k.unshifted, k.scanCode, CAPSLOCK_ON), unshifted);
-    EXPECT_EQ(key(k.unshifted, k.scanCode, CAPSLOCK_ON | SHIFT_PRESSED), shifted);
-    EXPECT_EQ(key(k.shifted, k.scanCode, CAPSLOCK_ON | SHIFT_PRESSED), shifted);
+    EXPECT_EQ(key(k.shifted, k.scanCode, KEY_STATE_CAPS_LOCK), unshifted);
+    EXPECT_EQ(key(k.unshifted, k.scanCode, KEY_STATE_CAPS_LOCK), unshifted);
+    EXPECT_EQ(key(k.unshifted, k.scanCode, KEY_STATE_CAPS_LOCK | KEY_STATE_SHIFT), shifted);
+    EXPECT_EQ(key(k.shifted, k.scanCode, KEY_STATE_CAPS_LOCK | KEY_STATE_SHIFT), shifted);
     // CapsLock off: whatever the console reported.
     EXPECT_EQ(key(k.shifted, k.scanCode, 0), shifted);
-    EXPECT_EQ(key(k.unshifted, k.scanCode, SHIFT_PRESSED), unshifted);
+    EXPECT_EQ(key(k.unshifted, k.scanCode, KEY_STATE_SHIFT), unshifted);
   }
 }
 
 TEST(CapsLockFix, LettersOtherCharactersAndEsc) {
-  EXPECT_EQ(capsLockFix('A', 0x1E, CAPSLOCK_ON), 'A');
-  EXPECT_EQ(capsLockFix('a', 0x1E, CAPSLOCK_ON | SHIFT_PRESSED), 'a');
-  EXPECT_EQ(capsLockFix('x', 0x02, CAPSLOCK_ON), 'x') << "neither character of the row";
-  EXPECT_EQ(capsLockFix(13, 0x1C, CAPSLOCK_ON), 13);
-  EXPECT_EQ(capsLockFix(0, 0x01, CAPSLOCK_ON), 27);
-  EXPECT_EQ(capsLockFix(27, 0x01, CAPSLOCK_ON | SHIFT_PRESSED), 27);
+  EXPECT_EQ(capsLockFix('A', 0x1E, KEY_STATE_CAPS_LOCK), 'A');
+  EXPECT_EQ(capsLockFix('a', 0x1E, KEY_STATE_CAPS_LOCK | KEY_STATE_SHIFT), 'a');
+  EXPECT_EQ(capsLockFix('x', 0x02, KEY_STATE_CAPS_LOCK), 'x') << "neither character of the row";
+  EXPECT_EQ(capsLockFix(13, 0x1C, KEY_STATE_CAPS_LOCK), 13);
+  EXPECT_EQ(capsLockFix(0, 0x01, KEY_STATE_CAPS_LOCK), 27);
+  EXPECT_EQ(capsLockFix(27, 0x01, KEY_STATE_CAPS_LOCK | KEY_STATE_SHIFT), 27);
   EXPECT_EQ(capsLockFix(0, 0x01, 0), 0);
 }
 
 TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
   tp.console.onSleep([](std::chrono::milliseconds) { FAIL() << "no pause between looks"; });
-  press(0, 0x3B);                      // F1
-  press(0, 0x48, ENHANCED_KEY);        // Up
-  press(0, 0x4B, ENHANCED_KEY);        // Left
-  press('a', 0x1E, LEFT_ALT_PRESSED);  // Alt+A
-  press(0, 0x01);                      // Esc that reports no character
-  press(0, 0x2A);                      // left Shift
-  press(8, 0x0E);                      // Backspace
-  press(13, 0x1C);                     // Enter
+  press(0, 0x3B);                        // F1
+  press(0, 0x48, KEY_STATE_ENHANCED);    // Up
+  press(0, 0x4B, KEY_STATE_ENHANCED);    // Left
+  press('a', 0x1E, KEY_STATE_LEFT_ALT);  // Alt+A
+  press(0, 0x01);                        // Esc that reports no character
+  press(0, 0x2A);                        // left Shift
+  press(8, 0x0E);                        // Backspace
+  press(13, 0x1C);                       // Enter
   EXPECT_EQ(waitChar(rt), 8);
   EXPECT_EQ(waitChar(rt), 13);
   EXPECT_EQ(tp.console.idleWaits(), 0U) << "keys were queued all along: no sleep";

@@ -15,17 +15,19 @@ namespace kestrune {
 namespace {
 
 using platform::Coord;
-using platform::ENHANCED_KEY;
 using platform::InputRecord;
-using platform::LEFT_ALT_PRESSED;
-using platform::LEFT_CTRL_PRESSED;
+using platform::KEY_STATE_ENHANCED;
+using platform::KEY_STATE_LEFT_ALT;
+using platform::KEY_STATE_LEFT_CTRL;
 using testing::keyDown;
 using testing::KeysExhausted;
 using testing::keyUp;
-using testing::TestPlatform;
+using testing::TestScreen;
 using testing::typeText;
 
-Coord at(int x, int y) { return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)}; }
+Coord at(int x, int y) {
+  return {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)};
+}
 
 // One batch of keys, and what must hold once the editor has taken them all.
 struct Step {
@@ -54,8 +56,8 @@ class ReplyEntry : public ::testing::Test {
   Coord cursor() const { return tp.console.cursor(); }
   std::uint8_t cell(int x, int y) const { return tp.console.cell(x, y).character; }
 
-  TestPlatform tp;
-  Runtime& rt = tp.runtime;
+  TestScreen tp;
+  ScreenContext& rt = tp.screen;
 
  private:
   std::vector<Step> steps_;
@@ -85,7 +87,7 @@ TEST_F(ReplyEntry, TypedKeysGiveTheReplyAndItsEcho) {
     EXPECT_EQ(readReply(rt), c.reply) << c.typed;
     EXPECT_EQ(row(0), c.shown) << c.typed;
     EXPECT_EQ(cursor(), at(0, 1)) << c.typed;
-    EXPECT_FALSE(rt.screen.pendingWrap) << c.typed;
+    EXPECT_FALSE(rt.state.pendingWrap) << c.typed;
   }
 }
 
@@ -129,7 +131,7 @@ TEST_F(ReplyEntry, LastColumnOfARowAboveTheBottom) {
        [&] {
          EXPECT_EQ(cell(9, 1), ' ');
          EXPECT_EQ(cursor(), at(9, 1));
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
        }},
       {"y\r"},
   });
@@ -153,20 +155,20 @@ TEST_F(BottomRightCell, BackspaceAfterItScrollsNothing) {
        [&] {
          EXPECT_EQ(cell(9, 3), 'x');
          EXPECT_EQ(cursor(), at(0, 3));
-         EXPECT_TRUE(rt.screen.pendingWrap);
+         EXPECT_TRUE(rt.state.pendingWrap);
          expectNoScroll();
        }},
       {"\b",
        [&] {
          EXPECT_EQ(cell(9, 3), ' ');
          EXPECT_EQ(cursor(), at(9, 3));
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
          expectNoScroll();
        }},
       {"z",
        [&] {
          EXPECT_EQ(cell(9, 3), 'z') << "written again into the same cell";
-         EXPECT_TRUE(rt.screen.pendingWrap);
+         EXPECT_TRUE(rt.state.pendingWrap);
          expectNoScroll();
        }},
       {"\r"},
@@ -176,7 +178,7 @@ TEST_F(BottomRightCell, BackspaceAfterItScrollsNothing) {
   EXPECT_EQ(row(0), "");
   EXPECT_EQ(cell(9, 1), 'z');
   EXPECT_EQ(cursor(), at(0, 3));
-  EXPECT_FALSE(rt.screen.pendingWrap);
+  EXPECT_FALSE(rt.state.pendingWrap);
 }
 
 TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
@@ -188,7 +190,7 @@ TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
          EXPECT_EQ(cell(9, 2), 'x');
          EXPECT_EQ(cell(0, 3), 'y');
          EXPECT_EQ(cursor(), at(1, 3));
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
        }},
       {"\b\b",
        [&] {
@@ -204,25 +206,25 @@ TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
 TEST_F(ReplyEntry, ControlCharactersAndKeysWithoutACharacterAreIgnored) {
   printText(rt, "Sel:");
   const InputRecord presses[] = {
-      keyDown(9, 0x0F),                      // Tab
-      keyDown(27, 0x01),                     // Esc
-      keyDown(3, 0x2E, LEFT_CTRL_PRESSED),   // Ctrl+C
-      keyDown(1, 0x1E, LEFT_CTRL_PRESSED),   // Ctrl+A
-      keyDown(0, 0x3B),                      // F1
-      keyDown(0, 0x48, ENHANCED_KEY),        // Up
-      keyDown(0, 0x53, ENHANCED_KEY),        // Delete
-      keyDown('a', 0x1E, LEFT_ALT_PRESSED),  // Alt+A
+      keyDown(9, 0x0F),                        // Tab
+      keyDown(27, 0x01),                       // Esc
+      keyDown(3, 0x2E, KEY_STATE_LEFT_CTRL),   // Ctrl+C
+      keyDown(1, 0x1E, KEY_STATE_LEFT_CTRL),   // Ctrl+A
+      keyDown(0, 0x3B),                        // F1
+      keyDown(0, 0x48, KEY_STATE_ENHANCED),    // Up
+      keyDown(0, 0x53, KEY_STATE_ENHANCED),    // Delete
+      keyDown('a', 0x1E, KEY_STATE_LEFT_ALT),  // Alt+A
       keyDown('q', 0x10),
       keyDown('w', 0x11),
-      keyDown(8, 0x23, LEFT_CTRL_PRESSED),  // Ctrl+H erases the w
-      keyDown(0x7F, 0x0E, LEFT_CTRL_PRESSED),
+      keyDown(8, 0x23, KEY_STATE_LEFT_CTRL),  // Ctrl+H erases the w
+      keyDown(0x7F, 0x0E, KEY_STATE_LEFT_CTRL),
       keyDown(0xE9, 0),
-      keyDown(13, 0x32, LEFT_CTRL_PRESSED),  // Ctrl+M ends the reply
+      keyDown(13, 0x32, KEY_STATE_LEFT_CTRL),  // Ctrl+M ends the reply
   };
   for (const InputRecord& press : presses) {
     tp.console.pushInput(press);
-    tp.console.pushInput(keyUp(press.key.character, press.key.virtualScanCode,
-                               press.key.controlKeyState));
+    tp.console.pushInput(
+        keyUp(press.key.character, press.key.virtualScanCode, press.key.controlKeyState));
   }
   EXPECT_EQ(readReply(rt), "q\x7f\xe9");
   EXPECT_EQ(row(0), "Sel:q\x7f\xe9");
@@ -239,7 +241,7 @@ TEST_F(ReplyEntry, KeysAfterTheEnterStayQueued) {
 }
 
 TEST_F(ReplyEntry, HiddenCursorIsShownWhileTypingAndHiddenAfter) {
-  rt.screen.cursorShape = {25, false};
+  rt.state.cursorShape = {25, false};
   tp.console.setCursorInfo({25, false});
   script({
       {"1", [&] { EXPECT_TRUE(tp.console.cursorShape().visible); }},
@@ -248,7 +250,7 @@ TEST_F(ReplyEntry, HiddenCursorIsShownWhileTypingAndHiddenAfter) {
   EXPECT_EQ(readReply(rt), "1");
   EXPECT_FALSE(tp.console.cursorShape().visible);
   EXPECT_EQ(tp.console.cursorShape().size, 25U);
-  EXPECT_FALSE(rt.screen.cursorRestorePending);
+  EXPECT_FALSE(rt.state.cursorRestorePending);
 }
 
 TEST_F(ReplyEntry, VisibleCursorStaysVisible) {
@@ -258,7 +260,7 @@ TEST_F(ReplyEntry, VisibleCursorStaysVisible) {
   });
   EXPECT_EQ(readReply(rt), "1");
   EXPECT_TRUE(tp.console.cursorShape().visible);
-  EXPECT_FALSE(rt.screen.cursorRestorePending);
+  EXPECT_FALSE(rt.state.cursorRestorePending);
 }
 
 TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
@@ -282,7 +284,7 @@ TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
       {"\b",
        [&] {
          EXPECT_EQ(cursor(), at(9, 0)) << "last column of the top row";
-         EXPECT_FALSE(rt.screen.pendingWrap);
+         EXPECT_FALSE(rt.state.pendingWrap);
        }},
       {"Z\r"},
   });

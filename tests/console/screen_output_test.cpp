@@ -10,19 +10,19 @@ namespace kestrune {
 namespace {
 
 using platform::Coord;
-using testing::TestPlatform;
+using testing::TestScreen;
 
 class ScreenOutputTest : public ::testing::Test {
  protected:
   explicit ScreenOutputTest(int width = 80, int height = 25) : test_(width, height) {}
 
-  Runtime& rt() { return test_.runtime; }
+  ScreenContext& rt() { return test_.screen; }
   platform::MemoryConsole& console() { return test_.console; }
   Coord cursor() { return console().cursor(); }
   void moveTo(int column, int row) { setCursor(rt(), column + 1, row + 1); }
   std::string row(int y) { return console().trimmedRowText(y); }
 
-  TestPlatform test_;
+  TestScreen test_;
 };
 
 struct SmallScreenTest : ScreenOutputTest {
@@ -31,11 +31,11 @@ struct SmallScreenTest : ScreenOutputTest {
 
 TEST_F(ScreenOutputTest, EmptyTextChangesNothingNotEvenThePendingWrap) {
   moveTo(5, 3);
-  rt().screen.pendingWrap = true;
+  rt().state.pendingWrap = true;
   const auto changesBefore = console().changeCount();
   printText(rt(), "");
   EXPECT_EQ(console().changeCount(), changesBefore);
-  EXPECT_TRUE(rt().screen.pendingWrap);
+  EXPECT_TRUE(rt().state.pendingWrap);
 }
 
 TEST_F(ScreenOutputTest, TextPastTheRightEdgeContinuesOnTheNextRow) {
@@ -50,7 +50,7 @@ TEST_F(ScreenOutputTest, TextEndingAtTheRightEdgeLeavesAnEmptyRowAfterALineEnd) 
   moveTo(70, 2);
   printText(rt(), "0123456789");
   EXPECT_EQ(cursor(), (Coord{0, 3}));
-  EXPECT_FALSE(rt().screen.pendingWrap);
+  EXPECT_FALSE(rt().state.pendingWrap);
   printNewLine(rt());
   EXPECT_EQ(cursor(), (Coord{0, 4}));
 }
@@ -62,7 +62,7 @@ TEST_F(SmallScreenTest, FillingTheBottomRightCellDefersTheScroll) {
   EXPECT_EQ(row(0), "top");
   EXPECT_EQ(row(3), "      end!");
   EXPECT_EQ(cursor(), (Coord{0, 3}));
-  EXPECT_TRUE(rt().screen.pendingWrap);
+  EXPECT_TRUE(rt().state.pendingWrap);
 }
 
 TEST_F(SmallScreenTest, TextAfterADeferredWrapScrollsFirst) {
@@ -74,7 +74,7 @@ TEST_F(SmallScreenTest, TextAfterADeferredWrapScrollsFirst) {
   EXPECT_EQ(row(2), "      end!");
   EXPECT_EQ(row(3), "next");
   EXPECT_EQ(cursor(), (Coord{4, 3}));
-  EXPECT_FALSE(rt().screen.pendingWrap);
+  EXPECT_FALSE(rt().state.pendingWrap);
 }
 
 TEST_F(SmallScreenTest, LineEndAfterADeferredWrapScrollsTwice) {
@@ -88,7 +88,7 @@ TEST_F(SmallScreenTest, LineEndAfterADeferredWrapScrollsTwice) {
   EXPECT_EQ(row(2), "");
   EXPECT_EQ(row(3), "");
   EXPECT_EQ(cursor(), (Coord{0, 3}));
-  EXPECT_FALSE(rt().screen.pendingWrap);
+  EXPECT_FALSE(rt().state.pendingWrap);
 }
 
 TEST_F(SmallScreenTest, LineEndOnTheBottomRowScrollsInTheCurrentColours) {
@@ -135,22 +135,22 @@ TEST_F(ScreenOutputTest, ZonesLineUpTheMenuColumns) {
 }
 
 TEST_F(ScreenOutputTest, RunsLongerThanTheWorkAreaArriveWhole) {
-  TestPlatform wide(600, 3);
+  TestScreen wide(600, 3);
   std::string text(520, 'a');
   for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + i % 26);
-  printText(wide.runtime, text);
+  printText(wide.screen, text);
   EXPECT_EQ(wide.console.rowText(0).substr(0, 520), text);
   EXPECT_EQ(wide.console.cursor(), (Coord{520, 0}));
 }
 
 TEST_F(ScreenOutputTest, OneCellBufferKeepsTheLastCharacter) {
-  TestPlatform tiny(1, 1);
-  printText(tiny.runtime, "abc");
+  TestScreen tiny(1, 1);
+  printText(tiny.screen, "abc");
   EXPECT_EQ(tiny.console.cell(0, 0).character, 'c');
-  EXPECT_TRUE(tiny.runtime.screen.pendingWrap);
-  printNewLine(tiny.runtime);
+  EXPECT_TRUE(tiny.screen.state.pendingWrap);
+  printNewLine(tiny.screen);
   EXPECT_EQ(tiny.console.cell(0, 0).character, ' ');
-  EXPECT_FALSE(tiny.runtime.screen.pendingWrap);
+  EXPECT_FALSE(tiny.screen.state.pendingWrap);
 }
 
 TEST_F(ScreenOutputTest, SetColorSelectsTheAttributeAndKeepsOutOfRangeColours) {
@@ -179,42 +179,41 @@ TEST_F(SmallScreenTest, SetColorRecoloursCellsFromTheCursorWithinTheWindow) {
 }
 
 TEST_F(ScreenOutputTest, ClearScreenBlanksTheWholeBufferNotJustTheWindow) {
-  TestPlatform tall(80, 300);
+  TestScreen tall(80, 300);
   platform::MemoryConsole windowed(80, 300, 25);
-  platform::Services services{windowed, tall.refusingFiles, tall.process, ""};
-  Runtime runtime(services);
+  ScreenContext windowedScreen(windowed, tall.failures);
   for (int y = 0; y < 300; y += 7) {
-    setCursor(runtime, 1, y + 1);
-    printText(runtime, "noise");
+    setCursor(windowedScreen, 1, y + 1);
+    printText(windowedScreen, "noise");
   }
-  setColor(runtime, 0, 15, 1);
-  clearScreen(runtime);
+  setColor(windowedScreen, 0, 15, 1);
+  clearScreen(windowedScreen);
   for (int y = 0; y < 300; ++y)
     for (int x = 0; x < 80; ++x)
       ASSERT_EQ(windowed.cell(x, y), (platform::CharCell{' ', 0x1F})) << x << "," << y;
   EXPECT_EQ(windowed.cursor(), (Coord{0, 0}));
-  EXPECT_FALSE(runtime.screen.pendingWrap);
+  EXPECT_FALSE(windowedScreen.state.pendingWrap);
 }
 
 TEST_F(ScreenOutputTest, ClearScreenShowsTheCursorShapeAgainAfterwards) {
-  rt().screen.cursorShape = {25, true};
+  rt().state.cursorShape = {25, true};
   clearScreen(rt());
   EXPECT_EQ(console().cursorShape().size, 25U);
   EXPECT_TRUE(console().cursorShape().visible);
-  EXPECT_FALSE(rt().screen.cursorRestorePending);
+  EXPECT_FALSE(rt().state.cursorRestorePending);
 }
 
 TEST_F(ScreenOutputTest, TemporaryCursorChangesActOnlyAgainstTheStoredShape) {
-  rt().screen.cursorShape = {30, false};
+  rt().state.cursorShape = {30, false};
   tempHideCursor(rt());
-  EXPECT_FALSE(rt().screen.cursorRestorePending);
+  EXPECT_FALSE(rt().state.cursorRestorePending);
   tempShowCursor(rt());
   EXPECT_TRUE(console().cursorShape().visible);
-  EXPECT_TRUE(rt().screen.cursorRestorePending);
+  EXPECT_TRUE(rt().state.cursorRestorePending);
   restoreCursor(rt());
   EXPECT_FALSE(console().cursorShape().visible);
   EXPECT_EQ(console().cursorShape().size, 30U);
-  EXPECT_FALSE(rt().screen.cursorRestorePending);
+  EXPECT_FALSE(rt().state.cursorRestorePending);
 }
 
 TEST_F(ScreenOutputTest, SetCursorKeepsEachAxisThatIsOutOfRange) {
@@ -223,10 +222,10 @@ TEST_F(ScreenOutputTest, SetCursorKeepsEachAxisThatIsOutOfRange) {
   EXPECT_EQ(cursor(), (Coord{7, 4}));
   setCursor(rt(), 3, 26);
   EXPECT_EQ(cursor(), (Coord{2, 4}));
-  rt().screen.pendingWrap = true;
+  rt().state.pendingWrap = true;
   setCursor(rt(), 81, 26);
   EXPECT_EQ(cursor(), (Coord{2, 4}));
-  EXPECT_FALSE(rt().screen.pendingWrap);
+  EXPECT_FALSE(rt().state.pendingWrap);
   setCursor(rt(), -5, 1);
   EXPECT_EQ(cursor(), (Coord{2, 0}));
 }
@@ -240,13 +239,13 @@ TEST_F(ScreenOutputTest, PrintSpacesIgnoresANegativeCount) {
 }
 
 TEST_F(ScreenOutputTest, GeometryQueriesReportBufferWindowAndCursor) {
-  TestPlatform shaped(120, 40);
-  setCursor(shaped.runtime, 9, 4);
-  EXPECT_EQ(bufferSize(shaped.runtime).width, 120);
-  EXPECT_EQ(bufferSize(shaped.runtime).height, 40);
-  EXPECT_EQ(windowSize(shaped.runtime).height, 40);
-  EXPECT_EQ(cursorPosition(shaped.runtime).column, 8);
-  EXPECT_EQ(cursorPosition(shaped.runtime).row, 3);
+  TestScreen shaped(120, 40);
+  setCursor(shaped.screen, 9, 4);
+  EXPECT_EQ(bufferSize(shaped.screen).width, 120);
+  EXPECT_EQ(bufferSize(shaped.screen).height, 40);
+  EXPECT_EQ(windowSize(shaped.screen).height, 40);
+  EXPECT_EQ(cursorPosition(shaped.screen).column, 8);
+  EXPECT_EQ(cursorPosition(shaped.screen).row, 3);
 }
 
 TEST_F(ScreenOutputTest, WithoutAConsoleBufferOutputDoesNothing) {

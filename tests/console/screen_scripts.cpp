@@ -183,7 +183,7 @@ std::vector<ScreenScript> screenScripts(int randomPerGeometry) {
   return scripts;
 }
 
-void runStep(Runtime& rt, const ScreenStep& step) {
+void runStep(ScreenContext& rt, const ScreenStep& step) {
   switch (step.kind) {
     case Kind::text:
       printText(rt, step.text);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/runtime.h"
+#include "console/screen_context.h"
 
 namespace kestrune::testing {
 
@@ -43,7 +43,7 @@ std::vector<ScreenGeometry> scriptGeometries();
 std::vector<ScreenScript> screenScripts(int randomPerGeometry);
 
 /// Runs one step through the screen operations of `rt`.
-void runStep(Runtime& rt, const ScreenStep& step);
+void runStep(ScreenContext& rt, const ScreenStep& step);
 
 /// The step as a line a reader can follow, such as `text "abc"`.
 std::string describe(const ScreenStep& step);

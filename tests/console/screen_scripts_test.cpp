@@ -16,16 +16,15 @@ TEST(ScreenScripts, EveryStepKeepsTheCursorInsideTheBuffer) {
   for (const ScreenScript& script : screenScripts(25)) {
     const ScreenGeometry& g = script.geometry;
     platform::MemoryConsole console(g.width, g.height, g.windowHeight);
-    RefusingFileSystem files;
     TestProcess process;
-    platform::Services services{console, files, process, "kestrune"};
-    Runtime rt(services);
+    Failures failures(process);
+    ScreenContext rt(console, failures);
     for (const ScreenStep& step : script.steps) {
       runStep(rt, step);
       const platform::Coord at = console.cursor();
       ASSERT_TRUE(at.x >= 0 && at.x < g.width && at.y >= 0 && at.y < g.height)
           << script.name << " after " << describe(step);
-      if (rt.screen.pendingWrap) {
+      if (rt.state.pendingWrap) {
         ASSERT_EQ(at, (platform::Coord{0, static_cast<std::int16_t>(g.height - 1)}))
             << script.name << " after " << describe(step);
       }

@@ -27,25 +27,20 @@ INSTANTIATE_TEST_SUITE_P(
         TailCase{"kestrune   notes.txt  ", "notes.txt  "},
         TailCase{"\"C:\\Program Files\\kestrune.exe\" notes.txt", "notes.txt"},
         TailCase{"\"kestrune\"notes.txt", "notes.txt"},
-        TailCase{"kestrune \"my notes.txt\"", "\"my notes.txt\""},
-        TailCase{"kestrune", ""},
-        TailCase{"kestrune    ", ""},
-        TailCase{"kestrune\tnotes.txt", "\tnotes.txt"},
-        TailCase{"kestrune\x01x", "\x01x"},
-        TailCase{"   kestrune notes.txt", "kestrune notes.txt"},
-        TailCase{"k\xE9strune notes.txt", "notes.txt"},
-        TailCase{"\"unclosed name notes.txt", ""},
-        TailCase{"", ""},
-        TailCase{"kestrune a \"b\"\t ", "a \"b\"\t "}));
+        TailCase{"kestrune \"my notes.txt\"", "\"my notes.txt\""}, TailCase{"kestrune", ""},
+        TailCase{"kestrune    ", ""}, TailCase{"kestrune\tnotes.txt", "\tnotes.txt"},
+        TailCase{"kestrune\x01x", "\x01x"}, TailCase{"   kestrune notes.txt", "kestrune notes.txt"},
+        TailCase{"k\xE9strune notes.txt", "notes.txt"}, TailCase{"\"unclosed name notes.txt", ""},
+        TailCase{"", ""}, TailCase{"kestrune a \"b\"\t ", "a \"b\"\t "}));
 
 TEST(CommandTailTest, HandsOutACopyOfTheTail) {
-  testing::TestPlatform test(80, 25);
-  test.runtime.commandLine = "kestrune  target.txt";
-  test.runtime.commandTailStart = skipProgramName(test.runtime.commandLine);
-  EXPECT_EQ(commandTail(test.runtime), "target.txt");
-  test.runtime.commandLine = "kestrune";
-  test.runtime.commandTailStart = skipProgramName(test.runtime.commandLine);
-  EXPECT_EQ(commandTail(test.runtime), "");
+  CommandLine line;
+  line.text = "kestrune  target.txt";
+  line.tailStart = skipProgramName(line.text);
+  EXPECT_EQ(commandTail(line), "target.txt");
+  line.text = "kestrune";
+  line.tailStart = skipProgramName(line.text);
+  EXPECT_EQ(commandTail(line), "");
 }
 
 }  // namespace

@@ -8,31 +8,34 @@ namespace kestrune {
 namespace {
 
 using testing::ProcessExited;
-using testing::TestPlatform;
+using testing::TestProcess;
 
 TEST(RaiseErrorTest, RecordsTheLatestCodeAndReturns) {
-  TestPlatform test(80, 25);
-  raiseError(test.runtime, 53);
-  EXPECT_EQ(test.runtime.runError, 53);
-  raiseError(test.runtime, 240);
-  EXPECT_EQ(test.runtime.runError, 240);
+  TestProcess process;
+  Failures failures(process);
+  raiseError(failures, 53);
+  EXPECT_EQ(failures.runError, 53);
+  raiseError(failures, 240);
+  EXPECT_EQ(failures.runError, 240);
 }
 
 TEST(RaiseErrorTest, CodeZeroCountsAsFiftyOne) {
-  TestPlatform test(80, 25);
-  raiseError(test.runtime, 0);
-  EXPECT_EQ(test.runtime.runError, 51);
+  TestProcess process;
+  Failures failures(process);
+  raiseError(failures, 0);
+  EXPECT_EQ(failures.runError, 51);
 }
 
 TEST(RaiseErrorTest, FatalCodesEndTheProcessWith255) {
   for (const std::uint8_t code : {std::uint8_t{241}, std::uint8_t{242}, std::uint8_t{255}}) {
-    TestPlatform test(80, 25);
+    TestProcess process;
+    Failures failures(process);
     try {
-      raiseError(test.runtime, code);
+      raiseError(failures, code);
       FAIL() << "code " << int{code} << " returned";
     } catch (const ProcessExited& exited) {
       EXPECT_EQ(exited.exitCode, EXIT_FATAL);
-      EXPECT_EQ(test.runtime.runError, code);
+      EXPECT_EQ(failures.runError, code);
     }
   }
 }

@@ -41,13 +41,12 @@ struct StyleCase {
 class TargetPathTest : public ::testing::TestWithParam<StyleCase> {};
 
 TEST_P(TargetPathTest, FindsTheTailAndTheTargetPathOfEachStyle) {
-  testing::TestPlatform test(80, 25);
-  Runtime& rt = test.runtime;
-  rt.commandLine = GetParam().commandLine;
-  rt.commandLineStyle = GetParam().style;
-  rt.commandTailStart = findCommandTail(rt.commandLine, rt.commandLineStyle);
-  EXPECT_EQ(commandTail(rt), GetParam().tail);
-  EXPECT_EQ(targetPath(rt), GetParam().target);
+  CommandLine line;
+  line.text = GetParam().commandLine;
+  line.style = GetParam().style;
+  line.tailStart = findCommandTail(line.text, line.style);
+  EXPECT_EQ(commandTail(line), GetParam().tail);
+  EXPECT_EQ(targetPath(line), GetParam().target);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -12,7 +12,7 @@
 
 #include "extended_testing.h"
 #include "numtext/integer_conversion.h"
-#include "platform/wide_arithmetic.h"
+#include "numtext/wide_arithmetic.h"
 
 namespace kestrune {
 namespace {
@@ -31,19 +31,19 @@ TEST(WideArithmetic, TheHalvesGiveTheSameProductsAndQuotients) {
   for (int i = 0; i < 2000; ++i) values.push_back(words() >> (words() % 64));
   for (const std::uint64_t a : values) {
     for (const std::uint64_t b : {values[words() % values.size()], words(), ALL_ONES, TOP}) {
-      const platform::Wide product = platform::multiplyWide(a, b);
-      const platform::Wide halves = platform::multiplyWideByHalves(a, b);
+      const UInt128 product = multiplyWide(a, b);
+      const UInt128 halves = multiplyWideByHalves(a, b);
       ASSERT_EQ(product.high, halves.high) << a << " * " << b;
       ASSERT_EQ(product.low, halves.low) << a << " * " << b;
       const std::uint64_t divisor = b | TOP;
       const std::uint64_t high = a % divisor;
-      const platform::QuotientRemainder q = platform::divideWide(high, b, divisor);
-      const platform::QuotientRemainder qHalves = platform::divideWideByHalves(high, b, divisor);
+      const QuotientRemainder q = divideWide(high, b, divisor);
+      const QuotientRemainder qHalves = divideWideByHalves(high, b, divisor);
       ASSERT_EQ(q.quotient, qHalves.quotient) << high << ":" << b << " / " << divisor;
       ASSERT_EQ(q.remainder, qHalves.remainder) << high << ":" << b << " / " << divisor;
     }
   }
-  const platform::Wide square = platform::multiplyWideByHalves(ALL_ONES, ALL_ONES);
+  const UInt128 square = multiplyWideByHalves(ALL_ONES, ALL_ONES);
   EXPECT_EQ(square.high, ALL_ONES - 1);
   EXPECT_EQ(square.low, 1U);
 }

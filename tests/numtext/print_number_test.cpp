@@ -10,11 +10,11 @@
 namespace kestrune {
 namespace {
 
-using testing::TestPlatform;
+using testing::TestScreen;
 
 TEST(PrintNumber, PrintsTheSevenDigitFormAtTheCursor) {
-  TestPlatform platform(40, 5);
-  Runtime& rt = platform.runtime;
+  TestScreen platform(40, 5);
+  ScreenContext& rt = platform.screen;
   setCursor(rt, 5, 2);
   printNumber(rt, 1);
   printNumber(rt, 10);
@@ -23,12 +23,12 @@ TEST(PrintNumber, PrintsTheSevenDigitFormAtTheCursor) {
   EXPECT_EQ(platform.console.trimmedRowText(1), "     1  10 -2.25  1.234568E+8");
   EXPECT_EQ(platform.console.cursor().x, 4 + 3 + 4 + 6 + 13);
   EXPECT_EQ(platform.console.cursor().y, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
 }
 
 TEST(PrintNumber, EntryNumbersOfTheMenu) {
-  TestPlatform platform(20, 12);
-  Runtime& rt = platform.runtime;
+  TestScreen platform(20, 12);
+  ScreenContext& rt = platform.screen;
   for (int entry = 1; entry <= 10; ++entry) {
     setCursor(rt, 1, entry);
     printNumber(rt, entry);
@@ -39,8 +39,8 @@ TEST(PrintNumber, EntryNumbersOfTheMenu) {
 }
 
 TEST(PrintNumber, WrapsAtTheRightEdgeLikeText) {
-  TestPlatform platform(10, 3);
-  Runtime& rt = platform.runtime;
+  TestScreen platform(10, 3);
+  ScreenContext& rt = platform.screen;
   setCursor(rt, 7, 1);
   printNumber(rt, -1234567);
   EXPECT_EQ(platform.console.rowText(0), "      -123");
@@ -50,12 +50,12 @@ TEST(PrintNumber, WrapsAtTheRightEdgeLikeText) {
 }
 
 TEST(PrintNumber, SpecialValuesStillPrint) {
-  TestPlatform platform(40, 3);
-  Runtime& rt = platform.runtime;
+  TestScreen platform(40, 3);
+  ScreenContext& rt = platform.screen;
   printNumber(rt, std::numeric_limits<Extended>::infinity());
   printNumber(rt, std::numeric_limits<Extended>::quiet_NaN());
   EXPECT_EQ(platform.console.rowText(0).substr(0, 18), " 9.999999E+998  0 ");
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/screen_output.h"
-
 #include "picker/picker_fixture.h"
 #include "picker/picker_flow.h"
 #include "picker/signature_list.h"
@@ -26,13 +25,13 @@ SignatureTable tableOf(const std::vector<std::string>& descriptions) {
 
 class MenuTest : public testing::PickerTest {
  protected:
-  MenuTest() { setColor(rt(), 0, 15, 1); }
+  MenuTest() { setColor(rt().screen, 0, 15, 1); }
   void showMenuOnly(const SignatureTable& table) {
-    EXPECT_THROW(selectSignature(rt(), table), KeysExhausted);
+    EXPECT_THROW(selectSignature(rt().screen, table), KeysExhausted);
   }
   std::int16_t select(const SignatureTable& table, const std::string& typed) {
     testing::typeText(console(), typed);
-    return selectSignature(rt(), table);
+    return selectSignature(rt().screen, table);
   }
 };
 
@@ -74,16 +73,14 @@ TEST_P(MenuReplyTest, TheReplyBecomesTheSelection) {
   EXPECT_EQ(console().cursor(), (Coord{0, 17}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Replies, MenuReplyTest,
-                         ::testing::Values(ReplyCase{"", 0}, ReplyCase{"2", 2},
-                                           ReplyCase{" 2 ", 2}, ReplyCase{"2,7", 2},
-                                           ReplyCase{"2.5", 2}, ReplyCase{"3.5", 4},
-                                           ReplyCase{"2.6", 3}, ReplyCase{"2abc", 2},
-                                           ReplyCase{"abc", 0}, ReplyCase{"0", 0},
-                                           ReplyCase{"-1", -1}, ReplyCase{"32768", -32768},
-                                           ReplyCase{"1e2", 100}, ReplyCase{"&H3", 3},
-                                           ReplyCase{"\"3\"", 3}, ReplyCase{",5", 0},
-                                           ReplyCase{"-0.4", 0}, ReplyCase{"0.5", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MenuReplyTest,
+    ::testing::Values(ReplyCase{"", 0}, ReplyCase{"2", 2}, ReplyCase{" 2 ", 2}, ReplyCase{"2,7", 2},
+                      ReplyCase{"2.5", 2}, ReplyCase{"3.5", 4}, ReplyCase{"2.6", 3},
+                      ReplyCase{"2abc", 2}, ReplyCase{"abc", 0}, ReplyCase{"0", 0},
+                      ReplyCase{"-1", -1}, ReplyCase{"32768", -32768}, ReplyCase{"1e2", 100},
+                      ReplyCase{"&H3", 3}, ReplyCase{"\"3\"", 3}, ReplyCase{",5", 0},
+                      ReplyCase{"-0.4", 0}, ReplyCase{"0.5", 0}));
 
 TEST_F(MenuTest, ADescriptionEndingAtTheRightEdgeIsFollowedByAnEmptyRow) {
   showMenuOnly(tableOf({std::string(52, 'x'), "next"}));

@@ -49,7 +49,7 @@ TEST_F(NativeRunTest, ATargetHeldOpenByAnotherProgramStaysUnchanged) {
   const std::string target = dir_->write("target.txt", "mine\r\n");
   const std::unique_ptr<TestFolder> other = makeNativeFolder();
   const platform::FileHandle holder = other->files().createFile(
-      target.c_str(), platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0x80);
+      target.c_str(), platform::READ_ACCESS, 0, false, platform::OPEN_ONLY_EXISTING, 0x80);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
   EXPECT_EQ(runWith("target.txt", "\r1\r"), 0);
   other->files().closeHandle(holder);

@@ -32,10 +32,10 @@ class PickerTest : public ::testing::Test {
     return runProgram(test_.services);
   }
 
-  /// Points the stage-level runtime at a command tail.
+  /// Points the stage-level run at a command tail.
   void setCommandTail(const std::string& tail) {
-    test_.runtime.commandLine = "kestrune " + tail;
-    test_.runtime.commandTailStart = skipProgramName(test_.runtime.commandLine);
+    test_.run.commandLine.text = "kestrune " + tail;
+    test_.run.commandLine.tailStart = skipProgramName(test_.run.commandLine.text);
   }
 
   /// The six banner rows, from row `firstRow` down.
@@ -51,7 +51,7 @@ class PickerTest : public ::testing::Test {
   std::string readFile(const std::string& name) const { return files_.contents(name); }
   bool fileExists(const std::string& name) const { return files_.exists(name); }
 
-  Runtime& rt() { return test_.runtime; }
+  ProgramRun& rt() { return test_.run; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
 

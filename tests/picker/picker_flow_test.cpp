@@ -65,7 +65,7 @@ TEST_F(PickerFlowTest, TwoEntriesAndReplyTwoAppendTheSecondSignature) {
   EXPECT_EQ(readFile("target.txt"), "Dear all,\r\n" + testing::blockOf("Line one\r\nLine two\r\n"));
   expectWholeScreen({' ', 0x07});
   EXPECT_EQ(console().cursor(), (Coord{0, 0}));
-  EXPECT_EQ(rt().channels.open.size(), 0U);
+  EXPECT_EQ(rt().channels.table.open.size(), 0U);
 }
 
 TEST_F(PickerFlowTest, KeysOtherThanEnterChangeNothingAtTheContinuePrompt) {
@@ -76,7 +76,7 @@ TEST_F(PickerFlowTest, KeysOtherThanEnterChangeNothingAtTheContinuePrompt) {
   testing::TestPlatform other(80, 25, &files_);
   for (const platform::InputRecord& record :
        {keyDown('a', 0x1E), keyUp('a', 0x1E), keyDown(27, 0x01), keyDown(0, 0x3B),
-        keyDown(3, 0x2E, platform::LEFT_CTRL_PRESSED), keyDown(0, 0x2A), keyUp(0, 0x2A),
+        keyDown(3, 0x2E, platform::KEY_STATE_LEFT_CTRL), keyDown(0, 0x2A), keyUp(0, 0x2A),
         otherEvent(InputEventType::mouse), otherEvent(InputEventType::focus), keyDown(0, 0x1C),
         keyDown(8, 0x0E)})
     other.console.pushInput(record);
@@ -169,8 +169,8 @@ TEST_F(PickerFlowTest, ATargetHeldByAnotherOpenerStaysUnchanged) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
   writeFile("target.txt", "mine\r\n");
-  const platform::FileHandle holder =
-      files_.createFile("target.txt", platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0);
+  const platform::FileHandle holder = files_.createFile("target.txt", platform::READ_ACCESS, 0,
+                                                        false, platform::OPEN_ONLY_EXISTING, 0);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
   EXPECT_EQ(runWith("target.txt", "\r1\r"), 0);
   files_.closeHandle(holder);

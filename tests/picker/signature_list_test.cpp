@@ -8,7 +8,6 @@
 namespace kestrune {
 namespace {
 
-
 struct ListCase {
   const char* name;
   std::string listFile;
@@ -23,7 +22,7 @@ class SignatureListTest : public testing::PickerTest,
 TEST_P(SignatureListTest, LoadsTheEntries) {
   const ListCase& c = GetParam();
   writeFile("kest.cfg", c.listFile);
-  const SignatureTable table = loadSignatureList(rt());
+  const SignatureTable table = loadSignatureList(rt().channels);
   EXPECT_EQ(table.count, c.count);
   ASSERT_EQ(table.descriptions.size(), static_cast<std::size_t>(c.count) + 1);
   ASSERT_EQ(table.paths.size(), table.descriptions.size());
@@ -32,60 +31,89 @@ TEST_P(SignatureListTest, LoadsTheEntries) {
     EXPECT_EQ(table.descriptions[i + 1], c.descriptions[i]) << "entry " << i + 1;
   for (std::size_t i = 0; i < c.paths.size(); ++i)
     EXPECT_EQ(table.paths[i + 1], c.paths[i]) << "entry " << i + 1;
-  EXPECT_EQ(rt().channels.open.size(), 0U);
+  EXPECT_EQ(rt().channels.table.open.size(), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ListFiles, SignatureListTest,
     ::testing::Values(
-        ListCase{"TwoEntries", "2\r\nOne\r\none.sig\r\nTwo\r\ntwo.sig\r\n", 2, {"One", "Two"},
+        ListCase{"TwoEntries",
+                 "2\r\nOne\r\none.sig\r\nTwo\r\ntwo.sig\r\n",
+                 2,
+                 {"One", "Two"},
                  {"one.sig", "two.sig"}},
-        ListCase{"BlanksAroundTheCount", "  2  \r\nOne\r\none.sig\r\nTwo\r\ntwo.sig\r\n", 2,
-                 {"One", "Two"}, {"one.sig", "two.sig"}},
-        ListCase{"HalfRoundsToEven", "2.5\r\nA\r\na\r\nB\r\nb\r\nC\r\nc\r\n", 2, {"A", "B"},
-                 {"a", "b"}},
-        ListCase{"AboveHalfRoundsUp", "2.6\r\nA\r\na\r\nB\r\nb\r\nC\r\nc\r\n", 3,
-                 {"A", "B", "C"}, {"a", "b", "c"}},
+        ListCase{"BlanksAroundTheCount",
+                 "  2  \r\nOne\r\none.sig\r\nTwo\r\ntwo.sig\r\n",
+                 2,
+                 {"One", "Two"},
+                 {"one.sig", "two.sig"}},
+        ListCase{
+            "HalfRoundsToEven", "2.5\r\nA\r\na\r\nB\r\nb\r\nC\r\nc\r\n", 2, {"A", "B"}, {"a", "b"}},
+        ListCase{"AboveHalfRoundsUp",
+                 "2.6\r\nA\r\na\r\nB\r\nb\r\nC\r\nc\r\n",
+                 3,
+                 {"A", "B", "C"},
+                 {"a", "b", "c"}},
         ListCase{"ZeroCount", "0\r\nA\r\na\r\n", 0, {}, {}},
         ListCase{"EmptyFirstLine", "\r\nA\r\na\r\n", 0, {}, {}},
-        ListCase{"WordAfterACommaBecomesTheFirstDescription", "1,word\r\npath\r\nnext\r\n", 1,
-                 {"word"}, {"path"}},
-        ListCase{"WordAfterABlankBecomesTheFirstDescription", "1 word\r\npath\r\nnext\r\n", 1,
-                 {"word"}, {"path"}},
-        ListCase{"ShortFileLeavesEmptyEntries", "3\r\nA\r\na\r\nB\r\nb\r\n", 3, {"A", "B", ""},
+        ListCase{"WordAfterACommaBecomesTheFirstDescription",
+                 "1,word\r\npath\r\nnext\r\n",
+                 1,
+                 {"word"},
+                 {"path"}},
+        ListCase{"WordAfterABlankBecomesTheFirstDescription",
+                 "1 word\r\npath\r\nnext\r\n",
+                 1,
+                 {"word"},
+                 {"path"}},
+        ListCase{"ShortFileLeavesEmptyEntries",
+                 "3\r\nA\r\na\r\nB\r\nb\r\n",
+                 3,
+                 {"A", "B", ""},
                  {"a", "b", ""}},
-        ListCase{"LinesAfterTheLastEntryAreIgnored", "1\r\nA\r\na\r\nB\r\nb\r\n", 1, {"A"},
-                 {"a"}},
-        ListCase{"DescriptionsAndPathsKeepTheirBlanksAndTabs", "1\r\n  A\tb  \r\n x.sig \r\n",
-                 1, {"  A\tb  "}, {" x.sig "}},
-        ListCase{"CtrlZEndsTheData", "2\r\nA\r\na\r\n\x1A" "B\r\nb\r\n", 2, {"A", ""},
+        ListCase{"LinesAfterTheLastEntryAreIgnored", "1\r\nA\r\na\r\nB\r\nb\r\n", 1, {"A"}, {"a"}},
+        ListCase{"DescriptionsAndPathsKeepTheirBlanksAndTabs",
+                 "1\r\n  A\tb  \r\n x.sig \r\n",
+                 1,
+                 {"  A\tb  "},
+                 {" x.sig "}},
+        ListCase{"CtrlZEndsTheData",
+                 "2\r\nA\r\na\r\n\x1A"
+                 "B\r\nb\r\n",
+                 2,
+                 {"A", ""},
                  {"a", ""}},
-        ListCase{"CountKeepsTheLow16Bits", "65539\r\nA\r\na\r\n", 3, {"A", "", ""},
-                 {"a", "", ""}},
-        ListCase{"LfOnlyLineEndsRunTogether", "2\nShort and plain\nplain.sig\n", 2,
-                 {"and plain\nplain.sig\n", ""}, {"", ""}},
-        ListCase{"ALongDescriptionIsLoadedWhole", "1\r\n" + std::string(500, 'd') + "\r\np\r\n",
-                 1, {std::string(500, 'd')}, {"p"}}),
+        ListCase{"CountKeepsTheLow16Bits", "65539\r\nA\r\na\r\n", 3, {"A", "", ""}, {"a", "", ""}},
+        ListCase{"LfOnlyLineEndsRunTogether",
+                 "2\nShort and plain\nplain.sig\n",
+                 2,
+                 {"and plain\nplain.sig\n", ""},
+                 {"", ""}},
+        ListCase{"ALongDescriptionIsLoadedWhole",
+                 "1\r\n" + std::string(500, 'd') + "\r\np\r\n",
+                 1,
+                 {std::string(500, 'd')},
+                 {"p"}}),
     [](const ::testing::TestParamInfo<ListCase>& param) { return param.param.name; });
 
 class SignatureListEdgeTest : public testing::PickerTest {};
 
 TEST_F(SignatureListEdgeTest, AMissingListFileGivesAnEmptyTable) {
-  const SignatureTable table = loadSignatureList(rt());
+  const SignatureTable table = loadSignatureList(rt().channels);
   EXPECT_EQ(table.count, 0);
   EXPECT_EQ(table.descriptions.size(), 1U);
   EXPECT_EQ(table.paths.size(), 1U);
-  EXPECT_EQ(rt().runError, 52);
+  EXPECT_EQ(rt().failures.runError, 52);
 }
 
 TEST_F(SignatureListEdgeTest, ANegativeCountLeavesBothTablesWithoutElements) {
   for (const char* count : {"-2", "40000"}) {
     writeFile("kest.cfg", std::string(count) + "\r\nA\r\na\r\n");
-    const SignatureTable table = loadSignatureList(rt());
+    const SignatureTable table = loadSignatureList(rt().channels);
     EXPECT_LT(table.count, 0) << count;
     EXPECT_TRUE(table.descriptions.empty());
     EXPECT_TRUE(table.paths.empty());
-    EXPECT_EQ(rt().runError, 9);
+    EXPECT_EQ(rt().failures.runError, 9);
     EXPECT_FALSE(namesAnEntry(table, 1));
     EXPECT_FALSE(namesAnEntry(table, -1));
   }
@@ -93,9 +121,9 @@ TEST_F(SignatureListEdgeTest, ANegativeCountLeavesBothTablesWithoutElements) {
 
 TEST_F(SignatureListEdgeTest, CountsWrapAt16Bits) {
   writeFile("kest.cfg", "40000\r\n");
-  EXPECT_EQ(loadSignatureList(rt()).count, -25536);
+  EXPECT_EQ(loadSignatureList(rt().channels).count, -25536);
   writeFile("kest.cfg", "70000\r\n");
-  EXPECT_EQ(loadSignatureList(rt()).count, 4464);
+  EXPECT_EQ(loadSignatureList(rt().channels).count, 4464);
 }
 
 TEST_F(SignatureListEdgeTest, TheLargestCountReadsEveryEntry) {
@@ -104,16 +132,16 @@ TEST_F(SignatureListEdgeTest, TheLargestCountReadsEveryEntry) {
     list += "Signature " + std::to_string(i) + "\r\n" + std::to_string(i) + ".sig\r\n";
   list += "beyond\r\nbeyond.sig\r\n";
   writeFile("kest.cfg", list);
-  const SignatureTable table = loadSignatureList(rt());
+  const SignatureTable table = loadSignatureList(rt().channels);
   ASSERT_EQ(table.count, 32767);
   EXPECT_EQ(table.descriptions[32767], "Signature 32767");
   EXPECT_EQ(table.paths[32767], "32767.sig");
-  EXPECT_EQ(rt().runError, 0);
+  EXPECT_EQ(rt().failures.runError, 0);
 }
 
 TEST_F(SignatureListEdgeTest, NamesAnEntryOnlyForOneToCount) {
   writeFile("kest.cfg", "2\r\nA\r\na\r\nB\r\nb\r\n");
-  const SignatureTable table = loadSignatureList(rt());
+  const SignatureTable table = loadSignatureList(rt().channels);
   EXPECT_FALSE(namesAnEntry(table, 0));
   EXPECT_TRUE(namesAnEntry(table, 1));
   EXPECT_TRUE(namesAnEntry(table, 2));

@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {
   EXPECT_EQ(runWithArguments({"kestrune"}), 0);
-  EXPECT_EQ(rt().runError, 0) << "a fresh runtime each run";
+  EXPECT_EQ(rt().failures.runError, 0) << "a fresh runtime each run";
   EXPECT_EQ(everythingHere(), before_);
 
   testing::TestPlatform second(80, 25, &files_);

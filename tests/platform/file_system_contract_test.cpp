@@ -20,14 +20,14 @@ using platform::FileHandle;
 using platform::INVALID_FILE_HANDLE;
 namespace os_error = platform::os_error;
 
-constexpr std::uint32_t READ = platform::GENERIC_READ;
-constexpr std::uint32_t READ_WRITE = platform::GENERIC_READ | platform::GENERIC_WRITE;
+constexpr std::uint32_t READ = platform::READ_ACCESS;
+constexpr std::uint32_t READ_WRITE = platform::READ_ACCESS | platform::WRITE_ACCESS;
 constexpr std::uint32_t EXCLUSIVE = 0;
-constexpr std::uint32_t SHARES_READING = platform::FILE_SHARE_READ;
-constexpr std::uint32_t EXISTING = platform::OPEN_EXISTING;
-constexpr std::uint32_t ALWAYS = platform::OPEN_ALWAYS;
-constexpr std::uint32_t FROM_CURRENT = 1;
-constexpr std::uint64_t NO_OFFSET = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint32_t SHARES_READING = platform::SHARE_READING;
+constexpr std::uint32_t EXISTING = platform::OPEN_ONLY_EXISTING;
+constexpr std::uint32_t ALWAYS = platform::OPEN_OR_CREATE;
+constexpr std::uint32_t FROM_CURRENT = platform::SEEK_FROM_CURRENT;
+constexpr std::uint64_t NO_OFFSET = platform::INVALID_FILE_POINTER;
 
 struct BackEnd {
   const char* name;
@@ -148,7 +148,7 @@ TEST_P(FileSystemContract, OpensAndRefusesAsTheFileLayerExpects) {
     }
   }
   EXPECT_FALSE(folder_->exists("nodir")) << "a failed open creates no directory";
-  EXPECT_FALSE(folder_->exists("missing.txt")) << "only OPEN_ALWAYS creates a file";
+  EXPECT_FALSE(folder_->exists("missing.txt")) << "only OPEN_OR_CREATE creates a file";
   EXPECT_EQ(folder_->read("plain.txt"), "data") << "no open truncates";
 }
 
@@ -156,7 +156,7 @@ TEST_P(FileSystemContract, OpenAlwaysCreatesAMissingFileEmptyAndKeepsAnExistingO
   const Opened created = open(folder_->file("new.txt"), READ_WRITE, EXCLUSIVE, ALWAYS);
   ASSERT_NE(created.handle, INVALID_FILE_HANDLE);
   EXPECT_EQ(created.lastError, 0U);
-  EXPECT_EQ(seek(created.handle, 0, platform::FILE_END).offset, 0U);
+  EXPECT_EQ(seek(created.handle, 0, platform::SEEK_FROM_END).offset, 0U);
   close(created.handle);
   EXPECT_TRUE(folder_->exists("new.txt"));
   EXPECT_EQ(folder_->read("new.txt"), "");
@@ -233,10 +233,10 @@ TEST_P(FileSystemContract, ReadersThatShareReadingGetInTogetherAndKeepWritersOut
 
 TEST_P(FileSystemContract, TellsADiskFileFromADevice) {
   const FileHandle file = openOrFail(folder_->write("disk.txt", ""));
-  EXPECT_EQ(files_.getFileType(file), platform::FILE_TYPE_DISK);
+  EXPECT_EQ(files_.getFileType(file), platform::FILE_KIND_DISK);
   const FileHandle device = openOrFail(folder_->deviceName(), READ_WRITE, ALWAYS);
-  EXPECT_EQ(files_.getFileType(device), platform::FILE_TYPE_CHAR);
-  const Seeked end = seek(device, 0, platform::FILE_END);
+  EXPECT_EQ(files_.getFileType(device), platform::FILE_KIND_CHAR);
+  const Seeked end = seek(device, 0, platform::SEEK_FROM_END);
   EXPECT_EQ(end.lastError, 0U) << "a device seeks, so only its type refuses an append";
   EXPECT_EQ(end.offset, 0U);
   EXPECT_EQ(write(device, "gone"), 4U);
@@ -268,29 +268,29 @@ TEST_P(FileSystemContract, ReadsInBlocksAcrossTheRefillAndGivesNothingAtTheEnd) 
   EXPECT_EQ(read(file, 128), "") << "the end stays the end";
 
   // The reader refills from the offset of its next unread byte.
-  EXPECT_EQ(seek(file, 127, platform::FILE_BEGIN).offset, 127U);
+  EXPECT_EQ(seek(file, 127, platform::SEEK_FROM_BEGIN).offset, 127U);
   EXPECT_EQ(read(file, 128), bytes.substr(127, 128));
   EXPECT_EQ(seek(file, 0, FROM_CURRENT).offset, 255U);
 }
 
 TEST_P(FileSystemContract, ReadsAnEmptyFileAsTheEndAtOnce) {
   const FileHandle file = openOrFail(folder_->write("empty.txt", ""));
-  EXPECT_EQ(seek(file, 0, platform::FILE_BEGIN).offset, 0U);
+  EXPECT_EQ(seek(file, 0, platform::SEEK_FROM_BEGIN).offset, 0U);
   EXPECT_EQ(read(file, 128), "");
 }
 
 TEST_P(FileSystemContract, SeeksFromEachOriginWithAll64Bits) {
   const FileHandle file = openOrFail(folder_->write("ten.txt", "0123456789"), READ_WRITE, ALWAYS);
-  EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U);
+  EXPECT_EQ(seek(file, 0, platform::SEEK_FROM_END).offset, 10U);
   EXPECT_EQ(seek(file, -3, FROM_CURRENT).offset, 7U);
   EXPECT_EQ(read(file, 16), "789");
   constexpr std::int64_t BEYOND_4_GIB = (std::int64_t{5} << 30) + 7;
-  const Seeked far = seek(file, BEYOND_4_GIB, platform::FILE_BEGIN);
+  const Seeked far = seek(file, BEYOND_4_GIB, platform::SEEK_FROM_BEGIN);
   EXPECT_EQ(far.offset, static_cast<std::uint64_t>(BEYOND_4_GIB));
   EXPECT_EQ(far.lastError, 0U);
-  EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U) << "a seek alone writes nothing";
+  EXPECT_EQ(seek(file, 0, platform::SEEK_FROM_END).offset, 10U) << "a seek alone writes nothing";
 
-  const Seeked before = seek(file, -1, platform::FILE_BEGIN);
+  const Seeked before = seek(file, -1, platform::SEEK_FROM_BEGIN);
   EXPECT_EQ(before.offset, NO_OFFSET);
   EXPECT_EQ(before.lastError, os_error::NEGATIVE_SEEK);
   const Seeked unknown = seek(file, 0, 9);
@@ -303,7 +303,7 @@ TEST_P(FileSystemContract, SeeksFromEachOriginWithAll64Bits) {
 TEST_P(FileSystemContract, AWriteAfterASeekToTheEndAppends) {
   const std::string name = folder_->write("log.txt", "0123456789");
   const FileHandle file = openOrFail(name, READ_WRITE, ALWAYS);
-  EXPECT_EQ(seek(file, 0, platform::FILE_END).offset, 10U);
+  EXPECT_EQ(seek(file, 0, platform::SEEK_FROM_END).offset, 10U);
   EXPECT_EQ(write(file, "ab"), 2U);
   EXPECT_EQ(write(file, "\r\n"), 2U);
   EXPECT_EQ(write(file, ""), 0U);
@@ -311,7 +311,7 @@ TEST_P(FileSystemContract, AWriteAfterASeekToTheEndAppends) {
   close(file);
 
   const FileHandle again = openOrFail(name, READ_WRITE, ALWAYS);
-  EXPECT_EQ(seek(again, 0, platform::FILE_END).offset, 14U);
+  EXPECT_EQ(seek(again, 0, platform::SEEK_FROM_END).offset, 14U);
   EXPECT_EQ(write(again, std::string(300, 'z')), 300U);
   close(again);
   EXPECT_EQ(folder_->read("log.txt"), "0123456789ab\r\n" + std::string(300, 'z'));

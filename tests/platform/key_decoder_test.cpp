@@ -19,10 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint32_t SHIFT = SHIFT_PRESSED;
-constexpr std::uint32_t CTRL = LEFT_CTRL_PRESSED;
-constexpr std::uint32_t ALT = LEFT_ALT_PRESSED;
-constexpr std::uint32_t ENH = ENHANCED_KEY;
+constexpr std::uint32_t SHIFT = KEY_STATE_SHIFT;
+constexpr std::uint32_t CTRL = KEY_STATE_LEFT_CTRL;
+constexpr std::uint32_t ALT = KEY_STATE_LEFT_ALT;
+constexpr std::uint32_t ENH = KEY_STATE_ENHANCED;
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};

@@ -10,17 +10,17 @@
 namespace kestrune::platform {
 namespace {
 
-constexpr std::uint32_t READ_WRITE = GENERIC_READ | GENERIC_WRITE;
+constexpr std::uint32_t READ_WRITE = READ_ACCESS | WRITE_ACCESS;
 
 class MemoryFileSystemTest : public ::testing::Test {
  protected:
-  FileHandle open(const std::string& name, std::uint32_t access = GENERIC_READ,
-                  std::uint32_t disposition = OPEN_EXISTING, std::uint32_t share = 0) {
+  FileHandle open(const std::string& name, std::uint32_t access = READ_ACCESS,
+                  std::uint32_t disposition = OPEN_ONLY_EXISTING, std::uint32_t share = 0) {
     files.setLastError(0);
-    return files.createFile(name.c_str(), access, share, true, disposition, FILE_ATTRIBUTE_NORMAL);
+    return files.createFile(name.c_str(), access, share, true, disposition, ATTRIBUTES_NORMAL);
   }
-  std::uint32_t refusal(const std::string& name, std::uint32_t access = GENERIC_READ,
-                        std::uint32_t disposition = OPEN_EXISTING) {
+  std::uint32_t refusal(const std::string& name, std::uint32_t access = READ_ACCESS,
+                        std::uint32_t disposition = OPEN_ONLY_EXISTING) {
     EXPECT_EQ(open(name, access, disposition), INVALID_FILE_HANDLE) << name;
     return files.getLastError();
   }
@@ -49,7 +49,7 @@ TEST_F(MemoryFileSystemTest, NamesFollowTheWin32Rules) {
   }
   for (const char* invalid :
        {"dir/\"name.txt\"", "dir/a<b", "dir/a>b", "dir/a|b", "dir/a*b", "dir/a?b", "dir/a\tb"}) {
-    EXPECT_EQ(refusal(invalid, READ_WRITE, OPEN_ALWAYS), os_error::INVALID_NAME) << invalid;
+    EXPECT_EQ(refusal(invalid, READ_WRITE, OPEN_OR_CREATE), os_error::INVALID_NAME) << invalid;
   }
   EXPECT_EQ(refusal(""), os_error::PATH_NOT_FOUND);
   EXPECT_EQ(refusal("/"), os_error::ACCESS_DENIED) << "the root is a directory";
@@ -75,22 +75,22 @@ TEST_F(MemoryFileSystemTest, AForbiddenFileAndAReadOnlyFileAreAccessDenied) {
   files.forbid("secret.txt");
   files.setReadOnly("fixed.txt", true);
   EXPECT_EQ(refusal("secret.txt"), os_error::ACCESS_DENIED);
-  EXPECT_EQ(refusal("secret.txt", READ_WRITE, OPEN_ALWAYS), os_error::ACCESS_DENIED);
-  EXPECT_EQ(refusal("fixed.txt", READ_WRITE, OPEN_ALWAYS), os_error::ACCESS_DENIED);
+  EXPECT_EQ(refusal("secret.txt", READ_WRITE, OPEN_OR_CREATE), os_error::ACCESS_DENIED);
+  EXPECT_EQ(refusal("fixed.txt", READ_WRITE, OPEN_OR_CREATE), os_error::ACCESS_DENIED);
   const FileHandle reader = open("fixed.txt");
   ASSERT_NE(reader, INVALID_FILE_HANDLE) << "a read-only file still reads";
   EXPECT_EQ(write(reader, "x"), 0U);
   EXPECT_EQ(files.getLastError(), os_error::ACCESS_DENIED) << "a read handle does not write";
   files.closeHandle(reader);
   files.setReadOnly("fixed.txt", false);
-  EXPECT_NE(open("fixed.txt", READ_WRITE, OPEN_ALWAYS, FILE_SHARE_READ), INVALID_FILE_HANDLE);
+  EXPECT_NE(open("fixed.txt", READ_WRITE, OPEN_OR_CREATE, SHARE_READING), INVALID_FILE_HANDLE);
 }
 
 TEST_F(MemoryFileSystemTest, AFullDiskWritesShortThenNotAtAll) {
   files.addFile("out.txt", "0123456789");
-  const FileHandle file = open("out.txt", READ_WRITE, OPEN_ALWAYS);
+  const FileHandle file = open("out.txt", READ_WRITE, OPEN_OR_CREATE);
   files.setFreeSpace(5);
-  files.setFilePointer(file, 4, FILE_BEGIN);
+  files.setFilePointer(file, 4, SEEK_FROM_BEGIN);
   EXPECT_EQ(write(file, "abcdef"), 6U) << "overwriting needs no space";
   EXPECT_EQ(write(file, "ghijklm"), 5U) << "5 bytes fit, the rest is a short write";
   EXPECT_EQ(files.getLastError(), 0U);
@@ -102,27 +102,27 @@ TEST_F(MemoryFileSystemTest, AFullDiskWritesShortThenNotAtAll) {
 }
 
 TEST_F(MemoryFileSystemTest, AWriteLandsAtThePointerAndFillsAGapWithZeros) {
-  const FileHandle file = open("new.txt", READ_WRITE, OPEN_ALWAYS);
+  const FileHandle file = open("new.txt", READ_WRITE, OPEN_OR_CREATE);
   EXPECT_EQ(files.getLastError(), 0U);
   write(file, "abcdef");
-  files.setFilePointer(file, 1, FILE_BEGIN);
+  files.setFilePointer(file, 1, SEEK_FROM_BEGIN);
   write(file, "XY");
-  files.setFilePointer(file, 8, FILE_BEGIN);
+  files.setFilePointer(file, 8, SEEK_FROM_BEGIN);
   write(file, "Z");
   EXPECT_EQ(files.contents("new.txt"), std::string("aXYdef\0\0Z", 9));
 }
 
 TEST_F(MemoryFileSystemTest, HandlesThatShareSeeEachOthersBytes) {
   files.addFile("shared.txt", "one");
-  const FileHandle writer = open("shared.txt", READ_WRITE, OPEN_ALWAYS, FILE_SHARE_READ);
+  const FileHandle writer = open("shared.txt", READ_WRITE, OPEN_OR_CREATE, SHARE_READING);
   const FileHandle reader =
-      open("shared.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE);
+      open("shared.txt", READ_ACCESS, OPEN_ONLY_EXISTING, SHARE_READING | SHARE_WRITING);
   ASSERT_NE(writer, INVALID_FILE_HANDLE);
   ASSERT_NE(reader, INVALID_FILE_HANDLE);
   EXPECT_EQ(files.getLastError(), 0U);
-  EXPECT_EQ(refusal("shared.txt", READ_WRITE, OPEN_ALWAYS), os_error::SHARING_VIOLATION)
+  EXPECT_EQ(refusal("shared.txt", READ_WRITE, OPEN_OR_CREATE), os_error::SHARING_VIOLATION)
       << "a second writer is not let in";
-  files.setFilePointer(writer, 0, FILE_END);
+  files.setFilePointer(writer, 0, SEEK_FROM_END);
   write(writer, "two");
   EXPECT_EQ(readAll(reader), "onetwo");
   files.addFile("shared.txt", "new");
@@ -134,7 +134,7 @@ TEST_F(MemoryFileSystemTest, AnOpenerThatSharesIsRefusedByAnExclusiveHolder) {
   files.addFile("held.txt", "x");
   const FileHandle holder = open("held.txt");
   ASSERT_NE(holder, INVALID_FILE_HANDLE);
-  EXPECT_EQ(open("held.txt", GENERIC_READ, OPEN_EXISTING, FILE_SHARE_READ), INVALID_FILE_HANDLE);
+  EXPECT_EQ(open("held.txt", READ_ACCESS, OPEN_ONLY_EXISTING, SHARE_READING), INVALID_FILE_HANDLE);
   EXPECT_EQ(files.getLastError(), os_error::SHARING_VIOLATION);
 }
 
@@ -150,7 +150,7 @@ TEST_F(MemoryFileSystemTest, AHolderCanLetGoWhenAnOpenerIsRefused) {
   FileHandle file = INVALID_FILE_HANDLE;
   while (file == INVALID_FILE_HANDLE && attempts < 10) {
     ++attempts;
-    file = open("held.txt", READ_WRITE, OPEN_ALWAYS);
+    file = open("held.txt", READ_WRITE, OPEN_OR_CREATE);
   }
   EXPECT_EQ(attempts, 4);
   EXPECT_EQ(files.getLastError(), os_error::ALREADY_EXISTS);
@@ -169,11 +169,11 @@ TEST_F(MemoryFileSystemTest, TellsWhetherANameLeadsToAnOpenFile) {
 }
 
 TEST_F(MemoryFileSystemTest, ADeviceOpensWhateverHoldsIt) {
-  const FileHandle first = open("NUL", READ_WRITE, OPEN_ALWAYS);
-  const FileHandle second = open("nul", READ_WRITE, OPEN_ALWAYS);
+  const FileHandle first = open("NUL", READ_WRITE, OPEN_OR_CREATE);
+  const FileHandle second = open("nul", READ_WRITE, OPEN_OR_CREATE);
   EXPECT_NE(first, INVALID_FILE_HANDLE);
   EXPECT_NE(second, INVALID_FILE_HANDLE);
-  EXPECT_EQ(files.getFileType(second), FILE_TYPE_CHAR);
+  EXPECT_EQ(files.getFileType(second), FILE_KIND_CHAR);
   EXPECT_TRUE(files.closeHandle(first));
   EXPECT_FALSE(files.closeHandle(first));
   EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);

@@ -20,19 +20,18 @@ namespace {
 using testing::openDescriptorCount;
 using testing::TempDirectory;
 
-inline constexpr std::uint32_t READ_WRITE = GENERIC_READ | GENERIC_WRITE;
+inline constexpr std::uint32_t READ_WRITE = READ_ACCESS | WRITE_ACCESS;
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
   TempDirectory dir;
   PosixFileSystem files;
 
-  FileHandle open(const std::string& name, std::uint32_t access = GENERIC_READ,
-                  std::uint32_t disposition = OPEN_EXISTING, std::uint32_t share = 0,
+  FileHandle open(const std::string& name, std::uint32_t access = READ_ACCESS,
+                  std::uint32_t disposition = OPEN_ONLY_EXISTING, std::uint32_t share = 0,
                   bool inherit = true) {
     files.setLastError(0);
-    return files.createFile(name.c_str(), access, share, inherit, disposition,
-                            FILE_ATTRIBUTE_NORMAL);
+    return files.createFile(name.c_str(), access, share, inherit, disposition, ATTRIBUTES_NORMAL);
   }
 
   void expectRefused(const std::string& name, std::uint32_t access, std::uint32_t disposition,
@@ -62,20 +61,20 @@ TEST_F(PosixFileSystemTest, ReportsTheWin32CodeOfAFailedOpen) {
     std::uint32_t code;
   };
   const Case cases[] = {
-      {dir.file("missing.txt"), GENERIC_READ, OPEN_EXISTING, os_error::FILE_NOT_FOUND},
-      {"missing-in-the-current-directory.txt", GENERIC_READ, OPEN_EXISTING,
+      {dir.file("missing.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILE_NOT_FOUND},
+      {"missing-in-the-current-directory.txt", READ_ACCESS, OPEN_ONLY_EXISTING,
        os_error::FILE_NOT_FOUND},
-      {dir.file("sub/missing.txt"), GENERIC_READ, OPEN_EXISTING, os_error::FILE_NOT_FOUND},
-      {dir.file("nodir/missing.txt"), GENERIC_READ, OPEN_EXISTING, os_error::PATH_NOT_FOUND},
-      {dir.file("nodir/new.txt"), READ_WRITE, OPEN_ALWAYS, os_error::PATH_NOT_FOUND},
-      {dir.file("a/b/c/new.txt"), READ_WRITE, OPEN_ALWAYS, os_error::PATH_NOT_FOUND},
-      {dir.file("plain.txt/x"), GENERIC_READ, OPEN_EXISTING, os_error::PATH_NOT_FOUND},
-      {"", GENERIC_READ, OPEN_EXISTING, os_error::PATH_NOT_FOUND},
-      {dir.file("sub"), GENERIC_READ, OPEN_EXISTING, os_error::ACCESS_DENIED},
-      {dir.file("sub"), READ_WRITE, OPEN_ALWAYS, os_error::ACCESS_DENIED},
-      {dir.file("sub/"), GENERIC_READ, OPEN_EXISTING, os_error::ACCESS_DENIED},
-      {longName, GENERIC_READ, OPEN_EXISTING, os_error::FILENAME_EXCED_RANGE},
-      {longName, READ_WRITE, OPEN_ALWAYS, os_error::FILENAME_EXCED_RANGE},
+      {dir.file("sub/missing.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILE_NOT_FOUND},
+      {dir.file("nodir/missing.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::PATH_NOT_FOUND},
+      {dir.file("nodir/new.txt"), READ_WRITE, OPEN_OR_CREATE, os_error::PATH_NOT_FOUND},
+      {dir.file("a/b/c/new.txt"), READ_WRITE, OPEN_OR_CREATE, os_error::PATH_NOT_FOUND},
+      {dir.file("plain.txt/x"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::PATH_NOT_FOUND},
+      {"", READ_ACCESS, OPEN_ONLY_EXISTING, os_error::PATH_NOT_FOUND},
+      {dir.file("sub"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::ACCESS_DENIED},
+      {dir.file("sub"), READ_WRITE, OPEN_OR_CREATE, os_error::ACCESS_DENIED},
+      {dir.file("sub/"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::ACCESS_DENIED},
+      {longName, READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILENAME_EXCED_RANGE},
+      {longName, READ_WRITE, OPEN_OR_CREATE, os_error::FILENAME_EXCED_RANGE},
       {dir.file("plain.txt"), READ_WRITE, 2, os_error::INVALID_PARAMETER},
   };
   for (const Case& c : cases) expectRefused(c.name, c.access, c.disposition, c.code);
@@ -87,14 +86,14 @@ TEST_F(PosixFileSystemTest, RefusesAFileWithoutPermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const std::string name = dir.write("locked.txt", "data");
   ASSERT_EQ(::chmod(name.c_str(), 0), 0);
-  expectRefused(name, GENERIC_READ, OPEN_EXISTING, os_error::ACCESS_DENIED);
+  expectRefused(name, READ_ACCESS, OPEN_ONLY_EXISTING, os_error::ACCESS_DENIED);
 }
 
 TEST_F(PosixFileSystemTest, OpenAlwaysCreatesAMissingFileWithTheUmaskApplied) {
   for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
     const mode_t previous = ::umask(mask);
     const std::string name = dir.file("new" + std::to_string(mask));
-    const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
+    const FileHandle file = open(name, READ_WRITE, OPEN_OR_CREATE);
     ::umask(previous);
     ASSERT_NE(file, INVALID_FILE_HANDLE);
     EXPECT_EQ(files.getLastError(), 0U);
@@ -104,7 +103,7 @@ TEST_F(PosixFileSystemTest, OpenAlwaysCreatesAMissingFileWithTheUmaskApplied) {
     EXPECT_EQ(status.st_size, 0);
     files.closeHandle(file);
   }
-  expectRefused(dir.file("never.txt"), GENERIC_READ, OPEN_EXISTING, os_error::FILE_NOT_FOUND);
+  expectRefused(dir.file("never.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILE_NOT_FOUND);
   EXPECT_FALSE(std::filesystem::exists(dir.file("never.txt")));
 }
 
@@ -112,10 +111,10 @@ TEST_F(PosixFileSystemTest, AnExclusiveOpenShutsOutOtherExclusiveOpenersUntilClo
   const std::string name = dir.write("f.txt", "data");
   const FileHandle first = open(name);
   ASSERT_NE(first, INVALID_FILE_HANDLE);
-  expectRefused(name, GENERIC_READ, OPEN_EXISTING, os_error::SHARING_VIOLATION);
-  expectRefused(name, READ_WRITE, OPEN_ALWAYS, os_error::SHARING_VIOLATION);
+  expectRefused(name, READ_ACCESS, OPEN_ONLY_EXISTING, os_error::SHARING_VIOLATION);
+  expectRefused(name, READ_WRITE, OPEN_OR_CREATE, os_error::SHARING_VIOLATION);
   EXPECT_TRUE(files.closeHandle(first));
-  const FileHandle again = open(name, READ_WRITE, OPEN_ALWAYS);
+  const FileHandle again = open(name, READ_WRITE, OPEN_OR_CREATE);
   EXPECT_NE(again, INVALID_FILE_HANDLE);
   files.closeHandle(again);
   EXPECT_EQ(dir.read("f.txt"), "data");
@@ -126,10 +125,10 @@ TEST_F(PosixFileSystemTest, ALockHeldByAnotherProcessIsASharingViolation) {
   testing::LockHolder other(name);
   ASSERT_TRUE(other.holding());
 
-  expectRefused(name, READ_WRITE, OPEN_ALWAYS, os_error::SHARING_VIOLATION);
+  expectRefused(name, READ_WRITE, OPEN_OR_CREATE, os_error::SHARING_VIOLATION);
 
   other.release();
-  const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
+  const FileHandle file = open(name, READ_WRITE, OPEN_OR_CREATE);
   EXPECT_NE(file, INVALID_FILE_HANDLE) << "the lock went with the other process";
   files.closeHandle(file);
   EXPECT_EQ(dir.read("f.txt"), "data");
@@ -137,16 +136,16 @@ TEST_F(PosixFileSystemTest, ALockHeldByAnotherProcessIsASharingViolation) {
 
 TEST_F(PosixFileSystemTest, WritersAppendAfterWhatAnotherWriterAdded) {
   const std::string name = dir.write("f.txt", "start\n");
-  const FileHandle file = open(name, READ_WRITE, OPEN_ALWAYS);
+  const FileHandle file = open(name, READ_WRITE, OPEN_OR_CREATE);
   ASSERT_NE(file, INVALID_FILE_HANDLE);
-  EXPECT_EQ(files.setFilePointer(file, 0, FILE_END), 6U);
+  EXPECT_EQ(files.setFilePointer(file, 0, SEEK_FROM_END), 6U);
 
   const int other = ::open(name.c_str(), O_WRONLY | O_APPEND);
   ASSERT_EQ(::write(other, "other\n", 6), 6);
   ::close(other);
 
   EXPECT_EQ(write(file, "mine\n"), "mine\n");
-  EXPECT_EQ(files.setFilePointer(file, 0, FILE_BEGIN), 0U);
+  EXPECT_EQ(files.setFilePointer(file, 0, SEEK_FROM_BEGIN), 0U);
   EXPECT_EQ(write(file, "end\n"), "end\n");
   files.closeHandle(file);
   EXPECT_EQ(dir.read("f.txt"), "start\nother\nmine\nend\n");
@@ -159,15 +158,15 @@ TEST_F(PosixFileSystemTest, ReadsSeeksAndReportsTheEnd) {
   char buffer[16] = {};
   EXPECT_EQ(files.readFile(file, buffer, 4), 4U);
   EXPECT_EQ(std::string(buffer, 4), "0123");
-  EXPECT_EQ(files.setFilePointer(file, 8, FILE_BEGIN), 8U);
+  EXPECT_EQ(files.setFilePointer(file, 8, SEEK_FROM_BEGIN), 8U);
   EXPECT_EQ(files.readFile(file, buffer, 16), 2U);
   EXPECT_EQ(std::string(buffer, 2), "89");
   EXPECT_EQ(files.readFile(file, buffer, 16), 0U);
   EXPECT_EQ(files.getLastError(), 0U) << "the end of a file is no failure";
-  EXPECT_EQ(files.setFilePointer(file, 0, FILE_END), 10U);
+  EXPECT_EQ(files.setFilePointer(file, 0, SEEK_FROM_END), 10U);
   EXPECT_EQ(files.setFilePointer(file, -3, 1), 7U);
 
-  files.setFilePointer(file, -1, FILE_BEGIN);
+  files.setFilePointer(file, -1, SEEK_FROM_BEGIN);
   EXPECT_GE(files.getLastError(), 40U) << "a seek before the start is refused";
   files.setLastError(0);
   files.setFilePointer(file, 0, 9);
@@ -183,9 +182,9 @@ TEST_F(PosixFileSystemTest, TellsDiskFilesFromOtherDevices) {
     std::string name;
     std::uint32_t type;
   };
-  for (const Case& c : {Case{name, FILE_TYPE_DISK}, Case{"/dev/null", FILE_TYPE_CHAR},
-                        Case{fifo, FILE_TYPE_PIPE}}) {
-    const FileHandle file = open(c.name, GENERIC_READ, OPEN_EXISTING, 3);
+  for (const Case& c : {Case{name, FILE_KIND_DISK}, Case{"/dev/null", FILE_KIND_CHAR},
+                        Case{fifo, FILE_KIND_PIPE}}) {
+    const FileHandle file = open(c.name, READ_ACCESS, OPEN_ONLY_EXISTING, 3);
     ASSERT_NE(file, INVALID_FILE_HANDLE) << c.name;
     EXPECT_EQ(files.getFileType(file), c.type) << c.name;
     files.closeHandle(file);
@@ -199,7 +198,7 @@ TEST_F(PosixFileSystemTest, APipeWithoutAWriterOpensForReadingAtOnceAndThenBlock
   ASSERT_NE(file, INVALID_FILE_HANDLE);
   const int flags = ::fcntl(static_cast<int>(file), F_GETFL);
   EXPECT_EQ(flags & O_NONBLOCK, 0);
-  files.setFilePointer(file, 0, FILE_END);
+  files.setFilePointer(file, 0, SEEK_FROM_END);
   EXPECT_NE(files.getLastError(), 0U) << "a pipe cannot seek";
   EXPECT_TRUE(files.getLastError() == 1 || files.getLastError() >= 40)
       << "a code that means no more than an unsupported call";
@@ -209,7 +208,7 @@ TEST_F(PosixFileSystemTest, APipeWithoutAWriterOpensForReadingAtOnceAndThenBlock
 TEST_F(PosixFileSystemTest, HandlesAreInheritableOnlyWhenAsked) {
   const std::string name = dir.write("f.txt", "x");
   for (const bool inherit : {true, false}) {
-    const FileHandle file = open(name, GENERIC_READ, OPEN_EXISTING, 0, inherit);
+    const FileHandle file = open(name, READ_ACCESS, OPEN_ONLY_EXISTING, 0, inherit);
     ASSERT_NE(file, INVALID_FILE_HANDLE);
     const int flags = ::fcntl(static_cast<int>(file), F_GETFD);
     EXPECT_EQ((flags & FD_CLOEXEC) == 0, inherit);
@@ -233,17 +232,17 @@ int inChildWithClosed(std::initializer_list<int> closed, Body body) {
 
 TEST_F(PosixFileSystemTest, AnOpenNeverTakesAClosedStandardDescriptor) {
   const std::string name = dir.write("f.txt", "x");
-  for (const std::uint32_t access : {GENERIC_READ, READ_WRITE}) {
+  for (const std::uint32_t access : {READ_ACCESS, READ_WRITE}) {
     for (const bool inherit : {true, false}) {
       const int result = inChildWithClosed({0, 1, 2}, [&] {
-        const FileHandle file = open(name, access, OPEN_ALWAYS, 0, inherit);
+        const FileHandle file = open(name, access, OPEN_OR_CREATE, 0, inherit);
         if (file == INVALID_FILE_HANDLE) return 1;
         if (file <= 2) return 2;
         const int flags = ::fcntl(static_cast<int>(file), F_GETFD);
         if (((flags & FD_CLOEXEC) == 0) != inherit) return 3;
         if (::fcntl(0, F_GETFD) >= 0 || ::fcntl(1, F_GETFD) >= 0) return 4;
         // The lock went along to the new number.
-        const FileHandle second = open(name, access, OPEN_ALWAYS, 0, true);
+        const FileHandle second = open(name, access, OPEN_OR_CREATE, 0, true);
         if (second != INVALID_FILE_HANDLE || files.getLastError() != os_error::SHARING_VIOLATION)
           return 5;
         return 0;
@@ -273,7 +272,7 @@ TEST_F(PosixFileSystemTest, ClosedStandardDescriptorsGetTheNullDeviceAndOpenOnes
 }
 
 TEST_F(PosixFileSystemTest, AFullDiskIsDiskFull) {
-  const FileHandle file = open("/dev/full", GENERIC_WRITE, OPEN_EXISTING, 3);
+  const FileHandle file = open("/dev/full", WRITE_ACCESS, OPEN_ONLY_EXISTING, 3);
   ASSERT_NE(file, INVALID_FILE_HANDLE);
   EXPECT_EQ(write(file, "abc"), "");
   EXPECT_EQ(files.getLastError(), os_error::DISK_FULL);
@@ -299,7 +298,7 @@ __attribute__((no_sanitize("vptr"))) OpenResult openWithoutDescriptors(PosixFile
   if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return {INVALID_FILE_HANDLE, 0};
   files.setLastError(0);
   const FileHandle file =
-      files.createFile(name.c_str(), GENERIC_READ, 0, true, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+      files.createFile(name.c_str(), READ_ACCESS, 0, true, OPEN_ONLY_EXISTING, ATTRIBUTES_NORMAL);
   const std::uint32_t code = files.getLastError();
   ::setrlimit(RLIMIT_NOFILE, &limit);
   return {file, code};

@@ -152,7 +152,7 @@ TEST_F(TerminalConsoleTest, SequenceSplitAcrossReadsIsOneKey) {
   const auto record = peek(*console_);
   ASSERT_TRUE(record);
   EXPECT_EQ(record->key.virtualScanCode, 0x48);
-  EXPECT_EQ(record->key.controlKeyState, ENHANCED_KEY);
+  EXPECT_EQ(record->key.controlKeyState, KEY_STATE_ENHANCED);
 }
 
 TEST_F(TerminalConsoleTest, EscIsTheEscKeyFiftyMillisecondsOn) {
@@ -272,7 +272,7 @@ class RepaintingFilesTest : public TerminalConsoleTest {
  protected:
   RepaintingFilesTest() : files_(refusing_, *console_) {}
   void callTheFileSystem() {
-    files_.createFile("kest.cfg", GENERIC_READ, 0, true, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    files_.createFile("kest.cfg", READ_ACCESS, 0, true, OPEN_ONLY_EXISTING, ATTRIBUTES_NORMAL);
   }
   testing::RefusingFileSystem refusing_;
   RepaintingFileSystem files_;
@@ -305,7 +305,7 @@ TEST_F(TerminalConsoleTest, RepaintingFilesTellTheRunsOwnFile) {
   PosixFileSystem real;
   RepaintingFileSystem files(real, *console_);
   const FileHandle held =
-      files.createFile(name.c_str(), GENERIC_WRITE, 0, true, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+      files.createFile(name.c_str(), WRITE_ACCESS, 0, true, OPEN_OR_CREATE, ATTRIBUTES_NORMAL);
   ASSERT_NE(held, INVALID_FILE_HANDLE);
   EXPECT_TRUE(files.isSameFile(held, name.c_str()));
   EXPECT_FALSE(files.isSameFile(held, directory.write("other.txt", "").c_str()));

@@ -31,14 +31,12 @@ constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE;
 // ReadConsoleOutputA takes no more than 64 KiB of cells at once.
 constexpr int ROWS_PER_READ = 100;
 
-/// One run's runtime on a given console.
+/// The screen operations on a given console.
 struct ScreenRun {
-  explicit ScreenRun(platform::Console& console)
-      : services{console, files, process, "kestrune"}, runtime(services) {}
-  RefusingFileSystem files;
+  explicit ScreenRun(platform::Console& console) : screen(console, failures) {}
   TestProcess process;
-  platform::Services services;
-  Runtime runtime;
+  Failures failures{process};
+  ScreenContext screen;
 };
 
 /// A real console screen buffer of the script's size, blank in 0x07, with
@@ -156,8 +154,8 @@ TEST(Win32ConsoleModel, EveryScriptLeavesTheSameCellsAndCursorOnBoth) {
     ScreenRun onReal(real.console());
     std::string done;
     for (const ScreenStep& step : script.steps) {
-      runStep(onModel.runtime, step);
-      runStep(onReal.runtime, step);
+      runStep(onModel.screen, step);
+      runStep(onReal.screen, step);
       ++steps;
       done += "\n  " + describe(step);
       const std::string difference = firstDifference(cellsOf(model), model.cursor(), real.cells(),

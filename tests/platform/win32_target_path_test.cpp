@@ -12,8 +12,8 @@
 
 #include "frame/start_up.h"
 #include "platform/win32/win32_file_system.h"
-#include "support/test_platform.h"
 #include "support/temp_directory.h"
+#include "support/test_platform.h"
 
 namespace kestrune {
 namespace {
@@ -54,8 +54,8 @@ class Win32TargetPathTest : public ::testing::Test {
   /// Opens `name` exclusively, as another program holding it would.
   platform::FileHandle hold(const std::string& name) {
     const platform::FileHandle holder =
-        files_.createFile(dir_.file(name).c_str(), platform::GENERIC_READ, 0, false,
-                          platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL);
+        files_.createFile(dir_.file(name).c_str(), platform::READ_ACCESS, 0, false,
+                          platform::OPEN_ONLY_EXISTING, platform::ATTRIBUTES_NORMAL);
     EXPECT_NE(holder, platform::INVALID_FILE_HANDLE);
     return holder;
   }
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Tails, Win32QuotedTail,
 TEST_F(Win32TargetPathTest, ANameTooLongForTheOsIsRefusedAndNothingIsCreated) {
   testing::TestPlatform run(80, 25, &files_);
   EXPECT_EQ(runWith(run, std::string(300, 'n')), 0);
-  EXPECT_EQ(run.runtime.runError, 0) << "each run has its own runtime";
+  EXPECT_EQ(run.run.failures.runError, 0) << "each run has its own state";
   EXPECT_EQ(everythingHere(), before_);
 }
 

@@ -64,16 +64,20 @@ void typeText(platform::MemoryConsole& console, const std::string& typed) {
   for (const char c : typed) {
     const auto byte = static_cast<std::uint8_t>(c);
     const platform::UsKeyPress key = platform::usKeyPressOf(byte).value_or(platform::UsKeyPress{});
-    const std::uint32_t state = key.shift ? platform::SHIFT_PRESSED : 0;
+    const std::uint32_t state = key.shift ? platform::KEY_STATE_SHIFT : 0;
     console.pushInput(keyDown(byte, key.scanCode, state));
     console.pushInput(keyUp(byte, key.scanCode, state));
   }
 }
 
+TestScreen::TestScreen(int width, int height) : console(width, height) {
+  console.onInputIdle([] { throw KeysExhausted{}; });
+}
+
 TestPlatform::TestPlatform(int width, int height, platform::FileSystem* files)
     : console(width, height),
       services{console, files ? *files : refusingFiles, process, "kestrune"},
-      runtime(services) {
+      run(services) {
   console.onInputIdle([] { throw KeysExhausted{}; });
 }
 

@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "frame/runtime.h"
+#include "console/screen_context.h"
+#include "frame/run_error.h"
+#include "picker/picker_flow.h"
 #include "platform/memory_console.h"
+#include "textfile/channels_context.h"
 
 namespace kestrune::testing {
 
@@ -71,7 +74,31 @@ platform::InputRecord otherEvent(platform::InputEventType type);
 /// gives them (Enter for CR, Backspace for 8).
 void typeText(platform::MemoryConsole& console, const std::string& typed);
 
-/// One run's platform and runtime on an in-memory console of the given size.
+/// A screen alone: an in-memory console of the given size and a process that
+/// traps the exit; no file system. A look at an empty input queue throws
+/// KeysExhausted.
+class TestScreen {
+ public:
+  TestScreen(int width, int height);
+
+  platform::MemoryConsole console;
+  TestProcess process;
+  Failures failures{process};
+  ScreenContext screen{console, failures};
+};
+
+/// File channels alone on `files`, with a process that traps the exit and
+/// only counts pauses; no console.
+class TestChannels {
+ public:
+  explicit TestChannels(platform::FileSystem& files) : channels(files, process, failures) {}
+
+  TestProcess process;
+  Failures failures{process};
+  ChannelsContext channels;
+};
+
+/// One whole run's platform on an in-memory console of the given size.
 /// A look at an empty input queue throws KeysExhausted, so a run whose keys
 /// run out ends instead of waiting for ever.
 class TestPlatform {
@@ -82,7 +109,7 @@ class TestPlatform {
   TestProcess process;
   RefusingFileSystem refusingFiles;
   platform::Services services;
-  Runtime runtime;
+  ProgramRun run;
 };
 
 }  // namespace kestrune::testing

@@ -17,11 +17,10 @@ namespace {
 // the back ends report come from the platform layer.
 namespace win32_error {
 using namespace platform::os_error;
-constexpr std::uint32_t INVALID_FUNCTION = 1, ARENA_TRASHED = 7, INVALID_BLOCK = 9,
-                        BAD_ENVIRONMENT = 10, BAD_FORMAT = 11, INVALID_ACCESS = 12,
-                        INVALID_DATA = 13, OUTOFMEMORY = 14, INVALID_DRIVE = 15,
-                        CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17, NO_MORE_FILES = 18,
-                        WRITE_PROTECT = 19, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
+constexpr std::uint32_t ARENA_TRASHED = 7, INVALID_BLOCK = 9, BAD_ENVIRONMENT = 10, BAD_FORMAT = 11,
+                        INVALID_ACCESS = 12, INVALID_DATA = 13, OUTOFMEMORY = 14,
+                        INVALID_DRIVE = 15, CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17,
+                        NO_MORE_FILES = 18, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
                         CRC = 23, BAD_LENGTH = 24, SEEK = 25, NOT_DOS_DISK = 26,
                         SECTOR_NOT_FOUND = 27, OUT_OF_PAPER = 28, WRITE_FAULT = 29, READ_FAULT = 30,
                         GEN_FAILURE = 31, WRONG_DISK = 34, SHARING_BUFFER_EXCEEDED = 36;
@@ -99,9 +98,9 @@ class OpenChannelTest : public TextFileTest {
   void expectOpenFails(const std::string& name, std::int16_t number, std::uint16_t mode,
                        RunError code, std::uint32_t recordLength = 128) {
     const std::size_t before = memory.openHandleCount();
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, number, mode, recordLength);
-    EXPECT_EQ(rt.runError, code) << name;
+    EXPECT_EQ(rt.failures.runError, code) << name;
     EXPECT_EQ(findChannel(rt, number), nullptr) << name;
     EXPECT_EQ(memory.openHandleCount(), before) << name;
   }
@@ -117,24 +116,25 @@ TEST_F(OpenChannelTest, AnInputChannelGivesTheWholeFileFromItsFirstByte) {
     EXPECT_EQ(readLine(rt, 1), bytes) << size;
     EXPECT_TRUE(atEndOfFile(rt, 1)) << size;
     closeChannel(rt, 1);
-    EXPECT_EQ(rt.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
+    EXPECT_EQ(rt.failures.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
   }
 }
 
 TEST_F(OpenChannelTest, AnAppendChannelWritesBehindTheOldBytesAndCannotBeRead) {
   openAppend(std::string(1000, 'x'));
   EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.runError, run_error::BAD_FILE_MODE) << "an append channel is for writing only";
-  rt.runError = 0;
+  EXPECT_EQ(rt.failures.runError, run_error::BAD_FILE_MODE)
+      << "an append channel is for writing only";
+  rt.failures.runError = 0;
   writeLine(rt, 1, "end");
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("out.txt"), std::string(1000, 'x') + "end\r\n");
 }
 
 TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   openChannel(rt, dir.file("new.txt"), 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   closeChannel(rt, 1);
   EXPECT_TRUE(dir.exists("new.txt"));
   EXPECT_EQ(dir.read("new.txt"), "");
@@ -142,7 +142,7 @@ TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
   openChannel(rt, dir.file("first.txt"), 1, MODE_APPEND, 128);
   writeLine(rt, 1, "first");
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("first.txt"), "first\r\n") << "the first line lands at the start";
 }
 
@@ -166,8 +166,8 @@ TEST_F(OpenChannelTest, RefusesWhatTheOsRefusesWithTheMappedCode) {
 TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
   const std::string target = dir.write("target.txt", "precious\r\n");
   // Another program holds the file open exclusively.
-  const platform::FileHandle other = memory.createFile(target.c_str(), platform::GENERIC_READ, 0,
-                                                       false, platform::OPEN_EXISTING, 0);
+  const platform::FileHandle other = memory.createFile(target.c_str(), platform::READ_ACCESS, 0,
+                                                       false, platform::OPEN_ONLY_EXISTING, 0);
   ASSERT_NE(other, platform::INVALID_FILE_HANDLE);
 
   expectOpenFails(target, 1, MODE_APPEND, 70);
@@ -184,9 +184,9 @@ TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
 TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
   const std::string name = dir.write("one.txt", "abc\r\n");
   openChannel(rt, name, 1, MODE_INPUT, 128);
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openChannel(rt, name, 2, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 0) << "a second reader gets in beside the first";
+  EXPECT_EQ(rt.failures.runError, 0) << "a second reader gets in beside the first";
   EXPECT_EQ(readLine(rt, 2), "abc");
   EXPECT_EQ(readLine(rt, 1), "abc") << "each reader has its own position";
   closeChannel(rt, 2);
@@ -194,17 +194,17 @@ TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
 
   // Another program's reader, sharing as the file layer does, gets in too.
   const platform::FileHandle other =
-      memory.createFile(name.c_str(), platform::GENERIC_READ, platform::FILE_SHARE_READ, false,
-                        platform::OPEN_EXISTING, 0);
+      memory.createFile(name.c_str(), platform::READ_ACCESS, platform::SHARE_READING, false,
+                        platform::OPEN_ONLY_EXISTING, 0);
   EXPECT_NE(other, platform::INVALID_FILE_HANDLE);
   closeChannel(rt, 1);
   expectOpenFails(name, 1, MODE_APPEND, 70);
   memory.closeHandle(other);
 
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openChannel(rt, name, 2, MODE_APPEND, 128);
   EXPECT_NE(findChannel(rt, 2), nullptr);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   expectOpenFails(name, 1, MODE_INPUT, 70);
   closeChannel(rt, 2);
   EXPECT_EQ(dir.read("one.txt"), "abc\r\n");
@@ -236,10 +236,10 @@ TEST_F(OpenChannelTest, ChecksTheRequestInOrderBeforeTheOsSeesIt) {
 TEST_F(OpenChannelTest, AnAppendOpenTakesAnyRecordLength) {
   // An input open refuses a record length of 0; an append open uses none.
   openChannel(rt, dir.file("zero.txt"), 0, MODE_APPEND, 0);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   writeLine(rt, 0, "channel 0 is a valid number");
   closeChannel(rt, 0);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("zero.txt"), "channel 0 is a valid number\r\n");
 }
 
@@ -251,9 +251,9 @@ TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
 
   const std::size_t handles = memory.openHandleCount();
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, dir.file("other.txt"), 1, mode, 128);
-    EXPECT_EQ(rt.runError, 55);
+    EXPECT_EQ(rt.failures.runError, 55);
   }
   EXPECT_EQ(memory.openHandleCount(), handles);
   EXPECT_EQ(files.calls(FileCall::create), 1) << "only the first open reached the OS";
@@ -295,7 +295,7 @@ TEST_F(OpenChannelTest, AFailureAfterTheOsOpenedTheFileClosesItAgain) {
 
 TEST_F(OpenChannelTest, AnAppendOpenOfANonDiskFileIsRefused) {
   const std::string name = dir.write("f.txt", "abc");
-  files.reportFileType(platform::FILE_TYPE_CHAR);
+  files.reportFileType(platform::FILE_KIND_CHAR);
   expectOpenFails(name, 1, MODE_APPEND, 54);
   EXPECT_EQ(dir.read("f.txt"), "abc");
 }
@@ -304,7 +304,7 @@ TEST_F(OpenChannelTest, AFileTypeFailureIsNotConsulted) {
   const std::string name = dir.write("f.txt", "abc");
   files.failCall(FileCall::fileType, 6);
   openChannel(rt, name, 1, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   ASSERT_NE(findChannel(rt, 1), nullptr);
   EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
 }
@@ -321,7 +321,7 @@ TEST_F(OpenChannelTest, AFatalOsCodeEndsTheProcess) {
       } catch (const ProcessExited& exited) {
         EXPECT_EQ(exited.exitCode, 255);
       }
-      EXPECT_EQ(rt.runError, 241);
+      EXPECT_EQ(rt.failures.runError, 241);
       EXPECT_EQ(findChannel(rt, 1), nullptr);
       EXPECT_EQ(memory.openHandleCount(), handles);
     }
@@ -340,7 +340,7 @@ TEST_F(CloseChannelTest, ClosingTwiceOrANumberNeverOpenedIsHarmless) {
   closeChannel(rt, 1);
   closeChannel(rt, 7);
   closeChannel(rt, -3);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(files.calls(FileCall::close), 1);
 }
 
@@ -348,9 +348,9 @@ TEST_F(CloseChannelTest, AFailingCloseIsRecordedAndTheNumberIsFreeAfterwards) {
   openInput("abc");
   files.failCall(FileCall::close, 6);
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 51);
+  EXPECT_EQ(rt.failures.runError, 51);
   EXPECT_EQ(findChannel(rt, 1), nullptr);
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openInput("def");
   EXPECT_EQ(readLine(rt, 1), "def");
 }
@@ -362,7 +362,7 @@ TEST_F(CloseChannelTest, ANumberIsReusedAfterItsClose) {
   openAppend("", 1, "target.txt");
   writeLine(rt, 1, "appended");
   closeChannel(rt, 1);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("target.txt"), "appended\r\n");
   EXPECT_EQ(dir.read("list.txt"), "list\r\n");
 }

@@ -19,9 +19,9 @@ TEST_F(FileNameTest, ANameComponentTooLongForTheOsIsRefusedWholeAndNothingIsCrea
   const std::string name = dir.file(std::string(300, 'z'));
   const std::size_t entries = memory.entryCount();
   for (const std::uint16_t mode : {MODE_APPEND, MODE_INPUT}) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.runError, 75) << "an invalid or too long name";
+    EXPECT_EQ(rt.failures.runError, 75) << "an invalid or too long name";
     EXPECT_EQ(files.lastName(), name) << "the OS was handed the whole name";
     EXPECT_EQ(findChannel(rt, 1), nullptr);
   }
@@ -36,7 +36,7 @@ TEST_F(FileNameTest, ALegalPathLongerThan255BytesIsOpenedWhole) {
   ASSERT_GT(name.size(), 300U);
 
   openChannel(rt, name, 1, MODE_APPEND, 128);
-  ASSERT_EQ(rt.runError, 0);
+  ASSERT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(findChannel(rt, 1)->fileName, name);
   writeLine(rt, 1, "kept");
   closeChannel(rt, 1);
@@ -46,7 +46,7 @@ TEST_F(FileNameTest, ALegalPathLongerThan255BytesIsOpenedWhole) {
 TEST_F(FileNameTest, AWildcardAnywhereInALongNameIsRefusedBeforeTheOs) {
   const std::string name = dir.file(std::string(300, 'n') + "*");
   openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 64);
+  EXPECT_EQ(rt.failures.runError, 64);
   EXPECT_EQ(files.calls(FileCall::create), 0);
 }
 
@@ -55,9 +55,9 @@ TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
   const std::size_t entries = memory.entryCount();
   const std::string name = dir.file(std::string("a\0b", 3));
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.runError, 75) << "an invalid name";
+    EXPECT_EQ(rt.failures.runError, 75) << "an invalid name";
     EXPECT_EQ(findChannel(rt, 1), nullptr);
   }
   EXPECT_EQ(files.calls(FileCall::create), 0);
@@ -68,7 +68,7 @@ TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
 TEST_F(FileNameTest, BlanksAroundANameReachTheOs) {
   openChannel(rt, dir.file(" b "), 2, MODE_APPEND, 128);
   closeChannel(rt, 2);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(files.lastName(), dir.file(" b "));
   EXPECT_TRUE(dir.exists(" b "));
 }

@@ -20,8 +20,8 @@ class OtherHolder {
  public:
   OtherHolder(platform::MemoryFileSystem& files, const std::string& name)
       : files_(files),
-        handle_(files.createFile(name.c_str(), platform::GENERIC_READ, 0, false,
-                                 platform::OPEN_EXISTING, platform::FILE_ATTRIBUTE_NORMAL)) {
+        handle_(files.createFile(name.c_str(), platform::READ_ACCESS, 0, false,
+                                 platform::OPEN_ONLY_EXISTING, platform::ATTRIBUTES_NORMAL)) {
     EXPECT_NE(handle_, platform::INVALID_FILE_HANDLE);
   }
   ~OtherHolder() { release(); }
@@ -56,9 +56,9 @@ TEST_F(HeldFileTest, AFileAnotherProgramLetsGoOfWithinTheWaitIsOpened) {
     OtherHolder holder(memory, name);
     process().pauses = 0;
     releaseAfter(holder, 10);
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.runError, 0);
+    EXPECT_EQ(rt.failures.runError, 0);
     ASSERT_NE(findChannel(rt, 1), nullptr);
     EXPECT_EQ(process().pauses, 10) << "it was tried again after each pause";
     closeChannel(rt, 1);
@@ -69,7 +69,7 @@ TEST_F(HeldFileTest, AFileHeldThroughoutFailsAfterAboutTwoSecondsAsBefore) {
   const std::string name = dir.write("held.txt", "precious\r\n");
   OtherHolder holder(memory, name);
   openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(rt.failures.runError, 70);
   EXPECT_EQ(findChannel(rt, 1), nullptr);
   EXPECT_EQ(process().slept, milliseconds(2000));
   EXPECT_GE(process().pauses, 20) << "short pauses, not one long one";
@@ -80,24 +80,24 @@ TEST_F(HeldFileTest, AFileHeldThroughoutFailsAfterAboutTwoSecondsAsBefore) {
 TEST_F(HeldFileTest, AFileThisRunHoldsOnAnotherChannelFailsAtOnceUnderAnyName) {
   const std::string name = dir.write("mine.txt", "abc");
   openChannel(rt, name, 1, MODE_APPEND, 128);
-  ASSERT_EQ(rt.runError, 0);
+  ASSERT_EQ(rt.failures.runError, 0);
   for (const std::string& other :
        {name, dir.file("./mine.txt"), dir.file("MINE.TXT"), dir.file("../kestrune/mine.txt")}) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, other, 2, MODE_INPUT, 128);
-    EXPECT_EQ(rt.runError, 70) << other;
+    EXPECT_EQ(rt.failures.runError, 70) << other;
   }
   EXPECT_EQ(process().pauses, 0) << "a run never waits for itself";
   closeChannel(rt, 1);
 }
 
 TEST_F(HeldFileTest, OtherRefusalsAreNotWaitedFor) {
-  rt.runError = 0;
+  rt.failures.runError = 0;
   openChannel(rt, dir.file("missing.txt"), 1, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 53);
+  EXPECT_EQ(rt.failures.runError, 53);
   files.failCall(FileCall::create, platform::os_error::ACCESS_DENIED);
   openChannel(rt, dir.file("denied.txt"), 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(rt.failures.runError, 70);
   EXPECT_EQ(process().pauses, 0);
 }
 

@@ -24,14 +24,14 @@ class NativeFilesTest : public ::testing::Test {
 
   /// Opens `name` on `number` and gives the RunError it left (0 for none).
   RunError open(const std::string& name, std::int16_t number, std::uint16_t mode) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, number, mode, 128);
-    return rt.runError;
+    return rt.failures.runError;
   }
 
   std::unique_ptr<TestFolder> dir = makeNativeFolder();
-  TestPlatform platform{80, 25, &dir->files()};
-  Runtime& rt = platform.runtime;
+  TestChannels platform{dir->files()};
+  ChannelsContext& rt = platform.channels;
 };
 
 TEST_F(NativeFilesTest, AFileHeldByAnotherOpenerIsRefusedUntilItIsLetGo) {
@@ -39,7 +39,7 @@ TEST_F(NativeFilesTest, AFileHeldByAnotherOpenerIsRefusedUntilItIsLetGo) {
   // A second file system object opens the file as another program would.
   const std::unique_ptr<TestFolder> other = makeNativeFolder();
   const platform::FileHandle holder = other->files().createFile(
-      name.c_str(), platform::GENERIC_READ, 0, false, platform::OPEN_EXISTING, 0x80);
+      name.c_str(), platform::READ_ACCESS, 0, false, platform::OPEN_ONLY_EXISTING, 0x80);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
   EXPECT_EQ(open(name, 1, MODE_APPEND), 70);
   EXPECT_EQ(open(name, 2, MODE_INPUT), 70);
@@ -71,7 +71,7 @@ TEST_F(NativeFilesTest, LinesReachTheDiskAndReadBackAcrossBlocks) {
   ASSERT_EQ(open(dir->file("new.txt"), 2, MODE_APPEND), 0);
   writeLine(rt, 2, "----");
   closeChannel(rt, 2);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir->read("new.txt"), "----\r\n");
 }
 

@@ -29,9 +29,9 @@ class PosixFilesTest : public ::testing::Test {
   /// no descriptor behind.
   void expectOpenFails(const std::string& name, std::uint16_t mode, RunError code) {
     const int before = openDescriptorCount();
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.runError, code) << name;
+    EXPECT_EQ(rt.failures.runError, code) << name;
     EXPECT_EQ(findChannel(rt, 1), nullptr) << name;
     EXPECT_EQ(openDescriptorCount(), before) << name;
   }
@@ -39,8 +39,8 @@ class PosixFilesTest : public ::testing::Test {
   TempDirectory dir;
   platform::PosixFileSystem posix;
   FaultFileSystem files{posix};
-  TestPlatform platform{80, 25, &files};
-  Runtime& rt = platform.runtime;
+  TestChannels platform{files};
+  ChannelsContext& rt = platform.channels;
 };
 
 TEST_F(PosixFilesTest, AnAppendOpenOfAPipeFailsAtTheSeek) {
@@ -54,7 +54,7 @@ TEST_F(PosixFilesTest, APipeIsReadOneByteAtATime) {
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   openChannel(rt, fifo, 1, MODE_INPUT, 128);
-  ASSERT_EQ(rt.runError, 0) << "opening a pipe without a writer does not wait";
+  ASSERT_EQ(rt.failures.runError, 0) << "opening a pipe without a writer does not wait";
   ASSERT_NE(findChannel(rt, 1), nullptr);
   EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
 
@@ -68,7 +68,7 @@ TEST_F(PosixFilesTest, APipeIsReadOneByteAtATime) {
   EXPECT_EQ(readLine(rt, 1), "ab");
   EXPECT_EQ(files.calls(FileCall::read), 4) << "a, b, CR, LF";
   EXPECT_EQ(readLine(rt, 1), "cd");
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_TRUE(atEndOfFile(rt, 1));
   closeChannel(rt, 1);
 }
@@ -100,9 +100,9 @@ TEST_F(PosixFilesTest, AFileThisRunHoldsIsRefusedAtOnceUnderALinkToIt) {
   const std::string name = dir.write("mine.txt", "abc");
   ASSERT_EQ(::symlink(name.c_str(), dir.file("alias.txt").c_str()), 0);
   openChannel(rt, name, 1, MODE_APPEND, 128);
-  ASSERT_EQ(rt.runError, 0);
+  ASSERT_EQ(rt.failures.runError, 0);
   openChannel(rt, dir.file("alias.txt"), 2, MODE_INPUT, 128);
-  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(rt.failures.runError, 70);
   EXPECT_EQ(platform.process.pauses, 0) << "a run never waits for itself";
   closeChannel(rt, 1);
 }
@@ -173,12 +173,12 @@ TEST_P(LockRefusalTest, AnUnsupportedLockStillOpensAHeldOneDoesNot) {
   TempDirectory dir;
   platform::PosixFileSystem posix(GetParam().lock);
   FaultFileSystem files{posix};
-  TestPlatform platform{80, 25, &files};
-  Runtime& rt = platform.runtime;
+  TestChannels platform{files};
+  ChannelsContext& rt = platform.channels;
 
   const std::string name = dir.write("t.txt", "old\r\n");
   openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.runError, GetParam().expected);
+  EXPECT_EQ(rt.failures.runError, GetParam().expected);
   writeLine(rt, 1, "new");
   closeChannel(rt, 1);
   EXPECT_EQ(dir.read("t.txt"), GetParam().expected == 0 ? "old\r\nnew\r\n" : "old\r\n");

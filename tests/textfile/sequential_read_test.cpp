@@ -20,22 +20,22 @@ class ReadLineTest : public TextFileTest {
     Lines lines;
     while (!atEndOfFile(rt, 1)) {
       lines.push_back(readLine(rt, 1));
-      EXPECT_EQ(rt.runError, 0) << "after line " << lines.size();
+      EXPECT_EQ(rt.failures.runError, 0) << "after line " << lines.size();
       if (lines.size() > 100) break;
     }
     return lines;
   }
 
-  /// At the end of the data every read fails with 62 and the test stays true.
+  /// At the end of the data every read fails with INPUT_PAST_END and the test stays true.
   void expectEndOfData() {
     for (int i = 0; i < 2; ++i) {
       EXPECT_TRUE(atEndOfFile(rt, 1));
-      rt.runError = 0;
+      rt.failures.runError = 0;
       EXPECT_EQ(readLine(rt, 1), "");
-      EXPECT_EQ(rt.runError, 62);
-      rt.runError = 0;
+      EXPECT_EQ(rt.failures.runError, 62);
+      rt.failures.runError = 0;
       EXPECT_EQ(readNumber(rt, 1), 0);
-      EXPECT_EQ(rt.runError, 62);
+      EXPECT_EQ(rt.failures.runError, 62);
     }
   }
 };
@@ -113,19 +113,19 @@ TEST_F(ReadLineTest, AFailingReadDropsThePartialLineAndTheNextReadTriesAgain) {
   openInput(std::string(300, 'a') + "\r\nnext\r\n");
   files.failCall(FileCall::read, 30);
   EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.runError, 72);
-  rt.runError = 0;
+  EXPECT_EQ(rt.failures.runError, 72);
+  rt.failures.runError = 0;
   EXPECT_EQ(readLine(rt, 1), std::string(300 - 128, 'a'))
       << "the read is tried again from the same offset";
   EXPECT_EQ(readLine(rt, 1), "next");
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
 }
 
 TEST_F(ReadLineTest, AFailingSeekIsTriedAgainFromTheSameOffset) {
   openInput(std::string(130, 'a') + "\r\nnext");
   files.failCall(FileCall::seek, 25);
   EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.runError, 72);
+  EXPECT_EQ(rt.failures.runError, 72);
   EXPECT_EQ(readLine(rt, 1), "aa");
   EXPECT_EQ(readLine(rt, 1), "next");
 }
@@ -134,7 +134,7 @@ TEST_F(ReadLineTest, AFailureWhileLookingForTheLfAfterACrIsRecorded) {
   openInput(std::string(127, 'a') + "\r\nnext");
   files.failCall(FileCall::read, 30);
   EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.runError, 72);
+  EXPECT_EQ(rt.failures.runError, 72);
 }
 
 TEST_F(ReadLineTest, AFatalOsCodeWhileReadingEndsTheProcess) {
@@ -151,7 +151,7 @@ TEST_F(ReadLineTest, AFatalOsCodeWhileReadingEndsTheProcess) {
           }
         },
         ProcessExited);
-    EXPECT_EQ(rt.runError, 241);
+    EXPECT_EQ(rt.failures.runError, 241);
     closeChannel(rt, 1);
   }
 }
@@ -187,7 +187,7 @@ TEST_F(ReadNumberTest, ReadsOneFieldAndConsumesWhatEndsIt) {
     openInput(c.bytes);
     EXPECT_EQ(readNumber(rt, 1), c.number);
     EXPECT_EQ(readLine(rt, 1), c.nextLine);
-    EXPECT_EQ(rt.runError, 0);
+    EXPECT_EQ(rt.failures.runError, 0);
     closeChannel(rt, 1);
   }
 }
@@ -195,7 +195,7 @@ TEST_F(ReadNumberTest, ReadsOneFieldAndConsumesWhatEndsIt) {
 TEST_F(ReadNumberTest, TheEndOfTheDataEndsAField) {
   openInput("5");
   EXPECT_EQ(readNumber(rt, 1), 5);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_TRUE(atEndOfFile(rt, 1));
 
   closeChannel(rt, 1);
@@ -212,9 +212,9 @@ TEST_F(ReadNumberTest, NothingLeftGivesZeroAnd62) {
                                   "7",
                                   "\x1a"}) {
     openInput(bytes);
-    rt.runError = 0;
+    rt.failures.runError = 0;
     EXPECT_EQ(readNumber(rt, 1), 0);
-    EXPECT_EQ(rt.runError, 62) << '"' << bytes << '"';
+    EXPECT_EQ(rt.failures.runError, 62) << '"' << bytes << '"';
     closeChannel(rt, 1);
   }
 }
@@ -225,7 +225,7 @@ TEST_F(ReadNumberTest, AFieldEndsAfter255Characters) {
   EXPECT_EQ(readNumber(rt, 1), parseNumber(field));
   EXPECT_EQ(readNumber(rt, 1), 5) << "the 256th character starts the next field";
   EXPECT_EQ(readLine(rt, 1), "next");
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
 }
 
 TEST_F(ReadNumberTest, AQuoteAfterA255CharacterFieldIsConsumed) {
@@ -233,14 +233,14 @@ TEST_F(ReadNumberTest, AQuoteAfterA255CharacterFieldIsConsumed) {
   openInput(field + "\",7\r\n");
   EXPECT_EQ(readNumber(rt, 1), parseNumber(field));
   EXPECT_EQ(readNumber(rt, 1), 7);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
 }
 
 TEST_F(ReadNumberTest, AFailingReadGivesZeroAndTheMappedCode) {
   openInput(std::string(127, ' ') + "42\r\n");
   files.failCall(FileCall::read, 5);
   EXPECT_EQ(readNumber(rt, 1), 0);
-  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(rt.failures.runError, 70);
 }
 
 // --------------------------------------------------------------- atEndOfFile
@@ -255,7 +255,7 @@ TEST_F(AtEndOfFileTest, ConsumesNothing) {
   EXPECT_FALSE(atEndOfFile(rt, 1));
   EXPECT_EQ(readLine(rt, 1), "b");
   EXPECT_TRUE(atEndOfFile(rt, 1));
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
 }
 
 TEST_F(AtEndOfFileTest, AFailingRefillIsTheEndWithTheMappedCode) {
@@ -263,7 +263,7 @@ TEST_F(AtEndOfFileTest, AFailingRefillIsTheEndWithTheMappedCode) {
   EXPECT_EQ(readLine(rt, 1), std::string(126, 'a'));
   files.failCall(FileCall::read, 5);
   EXPECT_TRUE(atEndOfFile(rt, 1));
-  EXPECT_EQ(rt.runError, 70);
+  EXPECT_EQ(rt.failures.runError, 70);
   EXPECT_FALSE(atEndOfFile(rt, 1)) << "the next look reads again";
   EXPECT_EQ(readLine(rt, 1), "b");
 }
@@ -288,15 +288,15 @@ TEST_F(ReadChannelTest, NotOpenOrNotForInputGivesNeutralResults) {
       {3, 54, 54, false, 0},   // open for appending
   };
   for (const Case& c : cases) {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     EXPECT_EQ(readLine(rt, c.number), "");
-    EXPECT_EQ(rt.runError, c.lineCode);
-    rt.runError = 0;
+    EXPECT_EQ(rt.failures.runError, c.lineCode);
+    rt.failures.runError = 0;
     EXPECT_EQ(readNumber(rt, c.number), 0);
-    EXPECT_EQ(rt.runError, c.numberCode);
-    rt.runError = 0;
+    EXPECT_EQ(rt.failures.runError, c.numberCode);
+    rt.failures.runError = 0;
     EXPECT_EQ(atEndOfFile(rt, c.number), c.end);
-    EXPECT_EQ(rt.runError, c.endCode);
+    EXPECT_EQ(rt.failures.runError, c.endCode);
   }
   EXPECT_EQ(files.calls(FileCall::read), 0);
   EXPECT_EQ(files.calls(FileCall::seek), 0);
@@ -307,7 +307,7 @@ TEST_F(ReadChannelTest, NotOpenOrNotForInputGivesNeutralResults) {
 TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
   memory.addDevice("pipe", "ab\r\ncd");
   openChannel(rt, "pipe", 1, MODE_INPUT, 128);
-  ASSERT_EQ(rt.runError, 0);
+  ASSERT_EQ(rt.failures.runError, 0);
   ASSERT_NE(findChannel(rt, 1), nullptr);
   EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
 
@@ -315,10 +315,10 @@ TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
   EXPECT_EQ(readLine(rt, 1), "ab");
   EXPECT_EQ(files.calls(FileCall::read), 4) << "a, b, CR, LF";
   EXPECT_EQ(readLine(rt, 1), "cd");
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_TRUE(atEndOfFile(rt, 1));
   EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.runError, 62);
+  EXPECT_EQ(rt.failures.runError, 62);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST_F(WriteLineTest, WritesTheTextUnchangedAndCrLfInOneOsWriteEach) {
     EXPECT_EQ(files.writes(), c.writes);
     EXPECT_EQ(dir.read("out.txt"), c.text + "\r\n") << "on disk before the close";
     closeChannel(rt, 1);
-    EXPECT_EQ(rt.runError, 0);
+    EXPECT_EQ(rt.failures.runError, 0);
   }
 }
 
@@ -50,31 +50,31 @@ TEST_F(WriteLineTest, BytesLandAtTheEndAndAdvanceThePosition) {
   EXPECT_EQ(findChannel(rt, 1)->cursor, 0U);
   writeLine(rt, 1, "abc");
   EXPECT_EQ(findChannel(rt, 1)->position, 1017U);
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("out.txt"), std::string(1000, 'x') + "0123456789\r\nabc\r\n");
 }
 
 TEST_F(WriteLineTest, ANotOpenChannelWritesNothing) {
   writeLine(rt, 2, "text");
-  EXPECT_EQ(rt.runError, 52);
-  rt.runError = 0;
+  EXPECT_EQ(rt.failures.runError, 52);
+  rt.failures.runError = 0;
   writeText(rt, 2, "");
-  EXPECT_EQ(rt.runError, 52) << "the channel is looked up before the text";
-  rt.runError = 0;
+  EXPECT_EQ(rt.failures.runError, 52) << "the channel is looked up before the text";
+  rt.failures.runError = 0;
   writeLineEnd(rt, -1);
-  EXPECT_EQ(rt.runError, 52);
+  EXPECT_EQ(rt.failures.runError, 52);
   EXPECT_EQ(files.calls(FileCall::write), 0);
 }
 
 TEST_F(WriteLineTest, AnInputChannelIsNeverWritten) {
   openInput("keep\r\n");
   writeLine(rt, 1, "text");
-  EXPECT_EQ(rt.runError, 54);
-  rt.runError = 0;
+  EXPECT_EQ(rt.failures.runError, 54);
+  rt.failures.runError = 0;
   writeText(rt, 1, "");
-  EXPECT_EQ(rt.runError, 0) << "an empty text is not judged";
+  EXPECT_EQ(rt.failures.runError, 0) << "an empty text is not judged";
   writeLineEnd(rt, 1);
-  EXPECT_EQ(rt.runError, 54);
+  EXPECT_EQ(rt.failures.runError, 54);
   EXPECT_EQ(files.calls(FileCall::write), 0);
   EXPECT_EQ(readLine(rt, 1), "keep");
   EXPECT_EQ(dir.read("in.txt"), "keep\r\n");
@@ -84,7 +84,7 @@ TEST_F(WriteLineTest, AShortWriteIs61AndNothingIsWrittenTwice) {
   openAppend("old\r\n");
   files.shortenNextWrite(2);
   writeLine(rt, 1, "----");
-  EXPECT_EQ(rt.runError, 61);
+  EXPECT_EQ(rt.failures.runError, 61);
   EXPECT_EQ(files.writes(), (Writes{"--", "\r\n"})) << "the line end is still written";
   EXPECT_EQ(findChannel(rt, 1)->position, 7U) << "only the complete line end counts";
   EXPECT_EQ(dir.read("out.txt"), "old\r\n--\r\n");
@@ -92,7 +92,7 @@ TEST_F(WriteLineTest, AShortWriteIs61AndNothingIsWrittenTwice) {
   files.resetCounts();
   files.shortenNextWrite(1);
   writeLineEnd(rt, 1);
-  EXPECT_EQ(rt.runError, 61);
+  EXPECT_EQ(rt.failures.runError, 61);
   EXPECT_EQ(files.writes(), (Writes{"\r"}));
 }
 
@@ -100,11 +100,11 @@ TEST_F(WriteLineTest, AFullDiskKeepsWhatFitAndRecords61) {
   openAppend("old\r\n");
   memory.setFreeSpace(3);
   writeLine(rt, 1, "----");
-  EXPECT_EQ(rt.runError, 61) << "3 of 4 bytes fit; the line end finds no room at all";
+  EXPECT_EQ(rt.failures.runError, 61) << "3 of 4 bytes fit; the line end finds no room at all";
   EXPECT_EQ(dir.read("out.txt"), "old\r\n---");
-  rt.runError = 0;
+  rt.failures.runError = 0;
   writeLine(rt, 1, "");
-  EXPECT_EQ(rt.runError, 61) << "disk full (112) maps to the same code";
+  EXPECT_EQ(rt.failures.runError, 61) << "disk full (112) maps to the same code";
 }
 
 TEST_F(WriteLineTest, AnOsRefusalRecordsTheMappedCode) {
@@ -115,14 +115,14 @@ TEST_F(WriteLineTest, AnOsRefusalRecordsTheMappedCode) {
   for (const Case c : {Case{112, 61}, Case{39, 61}, Case{5, 70}, Case{6, 51}, Case{1117, 75}}) {
     openAppend("old\r\n");
     files.failCall(FileCall::write, c.osError);
-    rt.runError = 0;
+    rt.failures.runError = 0;
     writeText(rt, 1, "text");
-    EXPECT_EQ(rt.runError, c.expected) << c.osError;
+    EXPECT_EQ(rt.failures.runError, c.expected) << c.osError;
     EXPECT_EQ(findChannel(rt, 1)->position, 5U);
     files.failCall(FileCall::write, c.osError);
-    rt.runError = 0;
+    rt.failures.runError = 0;
     writeLineEnd(rt, 1);
-    EXPECT_EQ(rt.runError, c.expected) << c.osError;
+    EXPECT_EQ(rt.failures.runError, c.expected) << c.osError;
     closeChannel(rt, 1);
     EXPECT_EQ(dir.read("out.txt"), "old\r\n");
   }
@@ -133,7 +133,7 @@ TEST_F(WriteLineTest, AFatalOsCodeEndsTheProcessAfterWhatWasWritten) {
   writeLine(rt, 1, "first");
   files.failCall(FileCall::write, 10);
   EXPECT_THROW(writeLine(rt, 1, "second"), ProcessExited);
-  EXPECT_EQ(rt.runError, 241);
+  EXPECT_EQ(rt.failures.runError, 241);
   EXPECT_EQ(dir.read("out.txt"), "first\r\n");
 }
 
@@ -161,7 +161,7 @@ TEST_F(WriteLineTest, CopiesASignatureFileLineByLineToTheEndOfTheTarget) {
   writeLine(rt, 1, "* tagline *");
   closeChannel(rt, 1);
 
-  EXPECT_EQ(rt.runError, 0);
+  EXPECT_EQ(rt.failures.runError, 0);
   EXPECT_EQ(dir.read("target.txt"),
             "Dear all,\r\n----\r\nJo\r\n\r\n  x\r\nlast\r\n \r\n* tagline *\r\n");
   EXPECT_EQ(dir.read("sig.txt"),

@@ -20,24 +20,24 @@ class TextFileTest : public ::testing::Test {
   MemoryFolder dir;
   platform::MemoryFileSystem& memory = dir.memory();
   FaultFileSystem files{memory};
-  TestPlatform platform{80, 25, &files};
-  Runtime& rt = platform.runtime;
+  TestChannels platform{files};
+  ChannelsContext& rt = platform.channels;
 
   /// Writes `bytes` to `name` and opens it for input on `number`.
   void openInput(std::string_view bytes, std::int16_t number = 1,
                  std::string_view name = "in.txt") {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, dir.write(name, bytes), number, MODE_INPUT, 128);
-    ASSERT_EQ(rt.runError, 0);
+    ASSERT_EQ(rt.failures.runError, 0);
     ASSERT_NE(findChannel(rt, number), nullptr);
   }
 
   /// Writes `bytes` to `name` and opens it for appending on `number`.
   void openAppend(std::string_view bytes, std::int16_t number = 1,
                   std::string_view name = "out.txt") {
-    rt.runError = 0;
+    rt.failures.runError = 0;
     openChannel(rt, dir.write(name, bytes), number, MODE_APPEND, 128);
-    ASSERT_EQ(rt.runError, 0);
+    ASSERT_EQ(rt.failures.runError, 0);
     ASSERT_NE(findChannel(rt, number), nullptr);
   }
 };

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint8_t ESC = 0x1B;
 constexpr KeyStroke ESC_KEY{ESC, 0x01, 0};
-constexpr std::uint32_t ENHANCED = ENHANCED_KEY;
+constexpr std::uint32_t ENHANCED = KEY_STATE_ENHANCED;
 
 // ---- Single bytes -------------------------------------------------------
 
@@ -34,14 +34,15 @@ constexpr KeyStroke asciiKeyOf(std::uint8_t byte) {
     case ESC:
       return ESC_KEY;
     case 0x00:  // Ctrl+Space
-      return {0x00, US_SPACE_SCAN_CODE, LEFT_CTRL_PRESSED};
+      return {0x00, US_SPACE_SCAN_CODE, KEY_STATE_LEFT_CTRL};
     default:
       break;
   }
   if (const std::optional<UsKeyPress> press = usKeyPressOf(byte))
-    return {byte, press->scanCode, press->shift ? SHIFT_PRESSED : 0U};
-  if (byte <= 0x1A) return {byte, scanCodeOf(static_cast<char>('a' + byte - 1)), LEFT_CTRL_PRESSED};
-  return {byte, scanCodeOf(CONTROL_SYMBOLS[byte - 0x1CU]), LEFT_CTRL_PRESSED};
+    return {byte, press->scanCode, press->shift ? KEY_STATE_SHIFT : 0U};
+  if (byte <= 0x1A)
+    return {byte, scanCodeOf(static_cast<char>('a' + byte - 1)), KEY_STATE_LEFT_CTRL};
+  return {byte, scanCodeOf(CONTROL_SYMBOLS[byte - 0x1CU]), KEY_STATE_LEFT_CTRL};
 }
 
 constexpr std::array<KeyStroke, 128> makeAsciiKeys() {
@@ -154,9 +155,9 @@ std::uint32_t modifierState(std::string_view parameter) {
   if (value < 2) return 0;
   const unsigned bits = value - 1;
   std::uint32_t state = 0;
-  if ((bits & 1U) != 0) state |= SHIFT_PRESSED;
-  if ((bits & 2U) != 0) state |= LEFT_ALT_PRESSED;
-  if ((bits & 4U) != 0) state |= LEFT_CTRL_PRESSED;
+  if ((bits & 1U) != 0) state |= KEY_STATE_SHIFT;
+  if ((bits & 2U) != 0) state |= KEY_STATE_LEFT_ALT;
+  if ((bits & 4U) != 0) state |= KEY_STATE_LEFT_CTRL;
   return state;
 }
 
@@ -255,7 +256,7 @@ void KeyDecoder::takeFreshByte(std::uint8_t byte, std::vector<InputRecord>& even
     pending_.assign(1, static_cast<char>(ESC));
     return;
   }
-  const std::uint32_t alt = altHeld_ ? LEFT_ALT_PRESSED : 0;
+  const std::uint32_t alt = altHeld_ ? KEY_STATE_LEFT_ALT : 0;
   if (byte < 0x80) {
     altHeld_ = false;
     return pushKeyPress(asciiKey(byte), events);
@@ -282,7 +283,7 @@ void KeyDecoder::takeAfterEscape(std::uint8_t byte, std::vector<InputRecord>& ev
     altHeld_ = true;
     return takeFreshByte(byte, events);
   }
-  pushKeyPress(withState(asciiKey(byte), LEFT_ALT_PRESSED), events);
+  pushKeyPress(withState(asciiKey(byte), KEY_STATE_LEFT_ALT), events);
 }
 
 void KeyDecoder::takeSequenceByte(std::uint8_t byte, std::vector<InputRecord>& events) {
@@ -326,7 +327,7 @@ void KeyDecoder::takeUtf8Byte(std::uint8_t byte, std::vector<InputRecord>& event
 }
 
 void KeyDecoder::finishUtf8(std::vector<InputRecord>& events) {
-  const std::uint32_t alt = altHeld_ ? LEFT_ALT_PRESSED : 0;
+  const std::uint32_t alt = altHeld_ ? KEY_STATE_LEFT_ALT : 0;
   const std::optional<char32_t> character = decodeUtf8(pending_);
   pending_.clear();
   altHeld_ = false;
@@ -344,7 +345,7 @@ void KeyDecoder::flushOnTimeout(std::vector<InputRecord>& events) {
     return pushKeyPress(ESC_KEY, events);
   // ESC [ or ESC O alone: Alt with that key, as the user typed it.
   if (held.size() == 2 && static_cast<std::uint8_t>(held[0]) == ESC)
-    return pushKeyPress(withState(asciiKey(static_cast<std::uint8_t>(held[1])), LEFT_ALT_PRESSED),
+    return pushKeyPress(withState(asciiKey(static_cast<std::uint8_t>(held[1])), KEY_STATE_LEFT_ALT),
                         events);
 }
 

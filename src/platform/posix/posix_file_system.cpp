@@ -21,18 +21,8 @@ namespace {
 
 static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file offsets must be 64-bit");
 
-inline constexpr std::uint32_t FILE_TYPE_UNKNOWN = 0;
-inline constexpr std::uint32_t FILE_CURRENT = 1;
-inline constexpr std::uint64_t INVALID_FILE_POINTER = std::numeric_limits<std::uint64_t>::max();
-
-// Win32 codes that only this back end reports.
-inline constexpr std::uint32_t ERROR_INVALID_FUNCTION = 1;
-inline constexpr std::uint32_t ERROR_WRITE_PROTECT = 19;
-inline constexpr std::uint32_t ERROR_NEGATIVE_SEEK = 131;
-inline constexpr std::uint32_t ERROR_CANT_RESOLVE_FILENAME = 1921;
-
 /// The Win32 code of an errno value where the call gives it no meaning of
-/// its own. Anything without a counterpart reports ERROR_INVALID_FUNCTION.
+/// its own. Anything without a counterpart reports os_error::INVALID_FUNCTION.
 std::uint32_t win32CodeOf(int error) {
   switch (error) {
     case ENOENT:
@@ -44,7 +34,7 @@ std::uint32_t win32CodeOf(int error) {
     case EISDIR:
       return os_error::ACCESS_DENIED;
     case EROFS:
-      return ERROR_WRITE_PROTECT;
+      return os_error::WRITE_PROTECT;
     case ETXTBSY:
     case EWOULDBLOCK:
       return os_error::SHARING_VIOLATION;
@@ -61,9 +51,9 @@ std::uint32_t win32CodeOf(int error) {
     case EBADF:
       return os_error::INVALID_HANDLE;
     case ELOOP:
-      return ERROR_CANT_RESOLVE_FILENAME;
+      return os_error::CANT_RESOLVE_FILENAME;
     default:
-      return ERROR_INVALID_FUNCTION;
+      return os_error::INVALID_FUNCTION;
   }
 }
 
@@ -121,8 +111,8 @@ std::uint32_t openErrorCode(const char* name, int error) {
 }
 
 int accessFlags(std::uint32_t desiredAccess) {
-  const bool reads = (desiredAccess & GENERIC_READ) != 0;
-  const bool writes = (desiredAccess & GENERIC_WRITE) != 0;
+  const bool reads = (desiredAccess & READ_ACCESS) != 0;
+  const bool writes = (desiredAccess & WRITE_ACCESS) != 0;
   // Writers always append, so bytes that another writer added are never
   // overwritten.
   if (writes) return (reads ? O_RDWR : O_WRONLY) | O_APPEND;
@@ -143,9 +133,9 @@ int openRetrying(const char* name, int flags) {
 /// an open that only reads and shares reading lets other such readers in.
 /// One that lets writers in takes no lock at all.
 int lockOperationFor(std::uint32_t desiredAccess, std::uint32_t shareMode) {
-  if ((shareMode & FILE_SHARE_WRITE) != 0) return 0;
-  const bool onlyReads = (desiredAccess & GENERIC_WRITE) == 0;
-  if (onlyReads && (shareMode & FILE_SHARE_READ) != 0) return LOCK_SH;
+  if ((shareMode & SHARE_WRITING) != 0) return 0;
+  const bool onlyReads = (desiredAccess & WRITE_ACCESS) == 0;
+  if (onlyReads && (shareMode & SHARE_READING) != 0) return LOCK_SH;
   return LOCK_EX;
 }
 
@@ -203,12 +193,12 @@ FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAc
                                        std::uint32_t shareMode, bool inheritHandle,
                                        std::uint32_t creationDisposition,
                                        std::uint32_t /*flagsAndAttributes*/) {
-  if (creationDisposition != OPEN_EXISTING && creationDisposition != OPEN_ALWAYS) {
+  if (creationDisposition != OPEN_ONLY_EXISTING && creationDisposition != OPEN_OR_CREATE) {
     lastError_ = os_error::INVALID_PARAMETER;
     return INVALID_FILE_HANDLE;
   }
   int flags = accessFlags(desiredAccess) | O_NOCTTY | O_NONBLOCK;
-  if (creationDisposition == OPEN_ALWAYS) flags |= O_CREAT;
+  if (creationDisposition == OPEN_OR_CREATE) flags |= O_CREAT;
   if (!inheritHandle) flags |= O_CLOEXEC;
 
   const int opened = openRetrying(name, flags);
@@ -221,7 +211,7 @@ FileHandle PosixFileSystem::createFile(const char* name, std::uint32_t desiredAc
     lastError_ = win32CodeOf(errno);
     return INVALID_FILE_HANDLE;
   }
-  const bool writes = (desiredAccess & GENERIC_WRITE) != 0;
+  const bool writes = (desiredAccess & WRITE_ACCESS) != 0;
   const std::uint32_t refusal =
       settleOpened(lock_, fd, lockOperationFor(desiredAccess, shareMode), writes);
   if (refusal != os_error::SUCCESS) {
@@ -237,28 +227,29 @@ std::uint32_t PosixFileSystem::getFileType(FileHandle file) {
   struct stat status {};
   if (::fstat(descriptorOf(file), &status) != 0) {
     lastError_ = win32CodeOf(errno);
-    return FILE_TYPE_UNKNOWN;
+    return FILE_KIND_UNKNOWN;
   }
-  if (S_ISREG(status.st_mode)) return FILE_TYPE_DISK;
-  if (S_ISCHR(status.st_mode)) return FILE_TYPE_CHAR;
-  return FILE_TYPE_PIPE;
+  if (S_ISREG(status.st_mode)) return FILE_KIND_DISK;
+  if (S_ISCHR(status.st_mode)) return FILE_KIND_CHAR;
+  return FILE_KIND_PIPE;
 }
 
 std::uint64_t PosixFileSystem::setFilePointer(FileHandle file, std::int64_t distance,
                                               std::uint32_t moveMethod) {
   int whence = SEEK_SET;
-  if (moveMethod == FILE_CURRENT) whence = SEEK_CUR;
-  if (moveMethod == FILE_END) whence = SEEK_END;
-  if (moveMethod != FILE_BEGIN && moveMethod != FILE_CURRENT && moveMethod != FILE_END) {
+  if (moveMethod == SEEK_FROM_CURRENT) whence = SEEK_CUR;
+  if (moveMethod == SEEK_FROM_END) whence = SEEK_END;
+  if (moveMethod != SEEK_FROM_BEGIN && moveMethod != SEEK_FROM_CURRENT &&
+      moveMethod != SEEK_FROM_END) {
     lastError_ = os_error::INVALID_PARAMETER;
     return INVALID_FILE_POINTER;
   }
   const off_t offset = ::lseek(descriptorOf(file), static_cast<off_t>(distance), whence);
   if (offset >= 0) return static_cast<std::uint64_t>(offset);
   if (errno == EINVAL)
-    lastError_ = ERROR_NEGATIVE_SEEK;
+    lastError_ = os_error::NEGATIVE_SEEK;
   else if (errno == ESPIPE)
-    lastError_ = ERROR_INVALID_FUNCTION;
+    lastError_ = os_error::INVALID_FUNCTION;
   else
     lastError_ = win32CodeOf(errno);
   return INVALID_FILE_POINTER;

@@ -10,11 +10,11 @@ namespace kestrune::platform {
 
 /// The file system of a POSIX OS. File handles are the file descriptors.
 /// An open holds a non-blocking flock until it is closed: a shared one when
-/// it only reads and shares reading (FILE_SHARE_READ), so such readers get
+/// it only reads and shares reading (SHARE_READING), so such readers get
 /// in beside each other; an exclusive one when it writes or shares nothing.
 /// An opener the lock keeps out is refused with SHARING_VIOLATION. An open
 /// that shares writing takes no lock. Where the file system has no locks,
-/// the open goes on without one. Opens with GENERIC_WRITE append (O_APPEND),
+/// the open goes on without one. Opens with WRITE_ACCESS append (O_APPEND),
 /// so bytes another writer added are never overwritten. No open lands on a
 /// closed standard descriptor (0, 1 or 2).
 class PosixFileSystem final : public FileSystem {
@@ -26,15 +26,17 @@ class PosixFileSystem final : public FileSystem {
   explicit PosixFileSystem(LockCall lock = defaultLock()) : lock_(lock) {}
 
   /// Opens `name` (its bytes up to the first zero byte). Returns the file
-  /// descriptor, or INVALID_FILE_HANDLE with the last error set: 2 missing
-  /// file, 3 missing directory, 5 refused, a directory or this program's own
-  /// running file, 32 locked by another opener (or another running program's
-  /// file), 4 too many open files, 206 name too long.
+  /// descriptor, or INVALID_FILE_HANDLE with the last error set (os_error
+  /// codes): FILE_NOT_FOUND, PATH_NOT_FOUND for a missing directory,
+  /// ACCESS_DENIED when refused, for a directory or this program's own
+  /// running file, SHARING_VIOLATION when locked by another opener (or
+  /// another running program's file), TOO_MANY_OPEN_FILES, or
+  /// FILENAME_EXCED_RANGE for a name too long.
   FileHandle createFile(const char* name, std::uint32_t desiredAccess, std::uint32_t shareMode,
                         bool inheritHandle, std::uint32_t creationDisposition,
                         std::uint32_t flagsAndAttributes) override;
-  /// FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for a character
-  /// device, FILE_TYPE_PIPE for anything else; 0 for a bad handle.
+  /// FILE_KIND_DISK for a regular file, FILE_KIND_CHAR for a character
+  /// device, FILE_KIND_PIPE for anything else; 0 for a bad handle.
   std::uint32_t getFileType(FileHandle file) override;
   /// Returns the new offset; all bits set, with the last error set, on
   /// failure (a pipe or device that cannot seek, a seek before the start).

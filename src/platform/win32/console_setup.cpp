@@ -7,6 +7,12 @@ namespace kestrune::platform::win32 {
 
 namespace {
 
+static_assert(control_event::CTRL_C == CTRL_C_EVENT &&
+              control_event::CTRL_BREAK == CTRL_BREAK_EVENT &&
+              control_event::CLOSE == CTRL_CLOSE_EVENT &&
+              control_event::LOGOFF == CTRL_LOGOFF_EVENT &&
+              control_event::SHUTDOWN == CTRL_SHUTDOWN_EVENT);
+
 constexpr DWORD SCREEN_MODE = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
 // No processed input: Ctrl+C arrives as the key of character 3. No line
 // input, echo, window or mouse input either.

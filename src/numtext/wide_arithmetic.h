@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-namespace kestrune::platform {
+namespace kestrune {
 
 /// A 128-bit unsigned value as two halves.
-struct Wide {
+struct UInt128 {
   std::uint64_t high;
   std::uint64_t low;
 };
@@ -20,7 +20,7 @@ struct QuotientRemainder {
 };
 
 /// The exact 128-bit product a * b from 32-bit halves.
-inline Wide multiplyWideByHalves(std::uint64_t a, std::uint64_t b) {
+inline UInt128 multiplyWideByHalves(std::uint64_t a, std::uint64_t b) {
   constexpr std::uint64_t HALF = 0xFFFFFFFFU;
   const std::uint64_t aLow = a & HALF, aHigh = a >> 32;
   const std::uint64_t bLow = b & HALF, bHigh = b >> 32;
@@ -57,7 +57,7 @@ inline QuotientRemainder divideWideByHalves(std::uint64_t high, std::uint64_t lo
 }
 
 /// The exact 128-bit product a * b.
-inline Wide multiplyWide(std::uint64_t a, std::uint64_t b) {
+inline UInt128 multiplyWide(std::uint64_t a, std::uint64_t b) {
 #if defined(__SIZEOF_INT128__)
   __extension__ using Unsigned128 = unsigned __int128;
   const Unsigned128 product = static_cast<Unsigned128>(a) * b;
@@ -80,4 +80,4 @@ inline QuotientRemainder divideWide(std::uint64_t high, std::uint64_t low, std::
 #endif
 }
 
-}  // namespace kestrune::platform
+}  // namespace kestrune
