@@ -17,9 +17,7 @@ class Process {
   /// Pauses the calling thread for `duration`; no key or signal cuts the
   /// pause short. The file layer waits this way for a file another program
   /// holds.
-  virtual void sleep(std::chrono::milliseconds duration) {
-    std::this_thread::sleep_for(duration);
-  }
+  virtual void sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 };
 
 }  // namespace kestrune::platform
