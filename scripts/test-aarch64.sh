@@ -38,9 +38,13 @@ source scripts/test-logs.sh
 
 # --- 1. the unit test programs ----------------------------------------------
 # qemu's user-mode emulation has no host signal to carry the guest's highest
-# real-time signal: a program under it never receives SIGRTMAX. The test that
-# ends the program by that signal is left out here; the native legs run it.
-EMULATOR_GAPS='Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess/RT64'
+# real-time signal: a program under it never receives SIGRTMAX. Nor does it
+# carry the two real-time signals the C library keeps for itself (32 and 33)
+# reliably: a child ended by one of them now and then never ends. The tests
+# that end the program by those signals are left out here; the native legs
+# run them.
+ending=Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess
+EMULATOR_GAPS="$ending/RT64:$ending/RT32:$ending/RT33"
 say "Left out under emulation: $EMULATOR_GAPS"
 mapfile -t programs < <(find "$build/tests" -name '*_tests' -type f -perm -u+x | sort)
 [ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
@@ -50,7 +54,8 @@ for program in "${programs[@]}"; do
   name=$(basename "$program")
   log=$logs/$name.log
   # CTest runs each program in its own build folder; so does this.
-  (cd "$(dirname "$program")" && "$qemu" -L "$sysroot" "$program" --gtest_brief=1 \
+  # A program that hangs fails the leg instead of holding it up for ever.
+  (cd "$(dirname "$program")" && timeout 900 "$qemu" -L "$sysroot" "$program" --gtest_brief=1 \
     --gtest_filter="-$EMULATOR_GAPS") >"$log" 2>&1 </dev/null
   status=$?
   record_test_program "$name" "$log" "$status"
@@ -76,4 +81,4 @@ else
   record_check "the arm64 package" 1
 fi
 
-print_summary aarch64 "1 left out (under $(basename "$qemu"))"
+print_summary aarch64 "3 left out (under $(basename "$qemu"))"
