@@ -81,6 +81,18 @@ expect_modes_restored() {
   diff "$WORK/before" "$WORK/after" >&2 || fail "terminal modes differ after $1"
 }
 
+# Ends the pane's tmux server and waits until it is gone: a start_pane while
+# it is still shutting down would reach it and be lost with it.
+stop_server() {
+  local pid
+  pid=$(tm display -p '#{pid}' 2>/dev/null) || pid=
+  tm kill-server >/dev/null 2>&1 || true
+  [ -z "$pid" ] || wait_for "the end of tmux server $pid" process_gone "$pid"
+}
+# A process that has ended, reaped or not.
+# The state follows the name in parentheses, which may hold blanks.
+process_gone() { [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)" == Z ]; }
+
 screen() { tm capture-pane -p "$@"; }
 # One row (0-based), without its trailing blanks.
 row() { tm capture-pane -p -S "$1" -E "$1"; }

@@ -27,5 +27,5 @@ for case in "${cases[@]}"; do
   wait_for "the menu" screen_has "$MENU_PROMPT"
   shown=$(screen | grep -o 'Caf.' | head -1)
   expect_equal "description with [${settings[*]}]" "$shown" "$expected"
-  tm kill-server
+  stop_server
 done

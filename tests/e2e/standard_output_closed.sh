@@ -30,5 +30,5 @@ for case in '>&-:1' '>&- 2>&-:1 2' '1</dev/tty:'; do
   expect_equal "exit status ($redirection)" "$(cat "$WORK/rc")" "0"
   expect_equal "target file ($redirection)" "$(od -c <"$WORK/target.txt")" "$BLOCK"
   [ -z "$(screen | tr -d ' \n')" ] || fail "the screen is not blank at the end ($redirection)"
-  tm kill-server
+  stop_server
 done

@@ -49,6 +49,6 @@ for name in TSTP TTIN TTOU; do
   wait_for "the end of the run after SIG$name" test -s "$WORK/after"
   expect_equal "exit status after SIG$name" "$(cat "$WORK/rc")" 0
   diff "$WORK/before" "$WORK/after" >&2 || fail "terminal modes differ after the run (SIG$name)"
-  tm kill-server
+  stop_server
 done
 [ ! -e "$WORK/target.txt" ] || fail "the target file was created"

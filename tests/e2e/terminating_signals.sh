@@ -31,6 +31,6 @@ for name in "${SIGNALS[@]}"; do
   kill -n "$number" "$(cat "$WORK/pid")"
   expect_modes_restored "SIG$name"
   expect_equal "exit status after SIG$name" "$(cat "$WORK/rc")" "$((128 + number))"
-  tm kill-server
+  stop_server
 done
 [ ! -e "$WORK/target.txt" ] || fail "the target file was created"
