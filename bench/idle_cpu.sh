@@ -9,26 +9,8 @@ set -euo pipefail
 
 KESTRUNE=$(realpath "${1:?"usage: $0 path/to/kestrune [seconds]"}")
 SECONDS_PER_WAIT=${2:-10}
-WORK=$(mktemp -d)
-SOCKET="kestrune-idle-$$"
-export TMUX_TMPDIR="$WORK"
-unset TMUX
-
-command -v tmux >/dev/null || { echo "idle_cpu: tmux is not installed" >&2; exit 1; }
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-wait_for_text() {
-  local deadline=$((SECONDS + 30))
-  until tm capture-pane -p | grep -qF -- "$1"; do
-    ((SECONDS < deadline)) || { echo "idle_cpu: timed out waiting for [$1]" >&2; exit 1; }
-    sleep 0.05
-  done
-}
+PANE_NAME=idle_cpu
+source "$(dirname "$0")/../scripts/tmux-pane.sh"
 
 # Processor time the process has used, in nanoseconds: the scheduler's own
 # count where the kernel keeps one, else user plus system time in clock ticks.
@@ -64,14 +46,13 @@ measure() {
 
 printf '2\r\nWork\r\nwork.sig\r\nHome\r\nhome.sig\r\n' >"$WORK/kest.cfg"
 printf 'Jane Doe\r\n' >"$WORK/work.sig"
-tm new-session -d -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 \
-  "$(printf 'echo $$ > pid; exec %q target.txt' "$KESTRUNE")"
-wait_for_text '.: prEss EntEr tO cOntInUE :.'
+start_pane "$(printf 'echo $$ > pid; exec %q target.txt' "$KESTRUNE")"
+wait_for "the continue prompt" screen_has "$PROMPT"
 pid=$(cat "$WORK/pid")
 
 enter_wait=$(measure "$pid")
 tm send-keys Enter
-wait_for_text 'Selection (Enter = Abort):'
+wait_for "the menu" screen_has "$MENU_PROMPT"
 reply=$(measure "$pid")
 tm send-keys Enter
 

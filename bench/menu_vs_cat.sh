@@ -15,33 +15,10 @@ set -euo pipefail
 KESTRUNE=$(realpath "${1:?"usage: $0 path/to/kestrune [rounds]"}")
 ROUNDS=${2:-5}
 COUNT=32767
-WORK=$(mktemp -d)
-SOCKET="kestrune-menu-$$"
-export TMUX_TMPDIR="$WORK"
-unset TMUX
-
+DEADLINE_SECONDS=60
+PANE_NAME=menu_vs_cat
+source "$(dirname "$0")/../scripts/tmux-pane.sh"
 "$(dirname "$0")/../scripts/install-packages.sh" tmux strace
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-cleanup() {
-  tm kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-wait_for_text() {
-  local deadline=$((SECONDS + 60))
-  until tm capture-pane -p | grep -qF -- "$1"; do
-    ((SECONDS < deadline)) || { echo "menu_vs_cat: timed out waiting for [$1]" >&2; exit 1; }
-    sleep 0.02
-  done
-}
-wait_for_file() {
-  local deadline=$((SECONDS + 60))
-  until [ -s "$1" ]; do
-    ((SECONDS < deadline)) || { echo "menu_vs_cat: timed out waiting for $1" >&2; exit 1; }
-    sleep 0.02
-  done
-}
 
 # The list file, and the rows its menu shows: the number from column 14,
 # the description from column 28.
@@ -53,7 +30,7 @@ awk -v n=$COUNT 'BEGIN {
   for (i = 1; i <= n; ++i) printf "%14s%-14s%s\n", "", " " i " ", "Signature number " i
 }' >"$WORK/menu.txt"
 
-tm new-session -d -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8
+start_pane
 
 # Seconds from the read of the Enter to the end of the next screen write.
 menu_seconds() {
@@ -70,9 +47,9 @@ program_round() {
   local round=$1
   rm -f "$WORK/target.txt"
   tm send-keys "clear; strace -ttt -T -e trace=read,write -o trace.$round $KESTRUNE target.txt" Enter
-  wait_for_text '.: prEss EntEr tO cOntInUE :.'
+  wait_for "the continue prompt" screen_has "$PROMPT"
   tm send-keys Enter
-  wait_for_text 'Selection (Enter = Abort):'
+  wait_for "the menu" screen_has "$MENU_PROMPT"
   tm send-keys Enter
   sleep 0.3
   menu_seconds "$WORK/trace.$round"
@@ -81,7 +58,7 @@ program_round() {
 cat_round() {
   local round=$1
   tm send-keys "clear; s=\$EPOCHREALTIME; cat menu.txt; e=\$EPOCHREALTIME; echo \"\$s \$e\" > cat.$round" Enter
-  wait_for_file "$WORK/cat.$round"
+  wait_for "the time of cat" test -s "$WORK/cat.$round"
   awk '{ printf "%.6f\n", $2 - $1 }' "$WORK/cat.$round"
 }
 

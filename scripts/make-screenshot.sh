@@ -13,32 +13,17 @@ scripts/install-packages.sh cmake ninja-build g++ tmux python3-pil fonts-dejavu-
 cmake --preset release >/dev/null
 cmake --build --preset release --target kestrune >/dev/null
 
-work=$(mktemp -d)
-socket="kestrune-picture-$$"
-export TMUX_TMPDIR=$work
-unset TMUX
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tm kill-server >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
-
-wait_for_text() {
-  local deadline=$((SECONDS + 30))
-  until tm capture-pane -p | grep -qF -- "$1"; do
-    ((SECONDS < deadline)) || { echo "make-screenshot: no [$1] on the screen" >&2; exit 1; }
-    sleep 0.05
-  done
-}
-
-mkdir "$work/run"
-cp examples/* "$work/run/"
-tm new-session -d -x 80 -y 25 -c "$work/run" -e LANG=C.UTF-8 -e TERM=xterm-256color \
-  "exec $(printf %q "$root/build/release/kestrune") message.txt"
-wait_for_text 'EntEr tO cOntInUE'
+PANE_NAME=make-screenshot
+source scripts/tmux-pane.sh
+cp examples/* "$WORK/"
+start_pane "exec $(printf %q "$root/build/release/kestrune") message.txt"
+wait_for "the continue prompt" screen_has "$PROMPT"
 tm send-keys Enter
-wait_for_text 'Selection (Enter = Abort):'
+wait_for "the menu" screen_has "$MENU_PROMPT"
 tm send-keys 2
-wait_for_text 'Selection (Enter = Abort): 2'
-tm capture-pane -p -e >"$work/screen"
+wait_for "the typed 2" screen_has "$MENU_PROMPT 2"
+tm capture-pane -p -e >"$WORK/screen"
 read -r x y < <(tm display -p '#{cursor_x} #{cursor_y}')
-/usr/bin/python3 scripts/render-screen.py "$work/screen" "$x" "$y" docs/menu.png
+/usr/bin/python3 scripts/render-screen.py "$WORK/screen" "$x" "$y" docs/menu.png
 tm send-keys BSpace Enter  # abort: message.txt stays as it was
 echo "make-screenshot: wrote docs/menu.png"

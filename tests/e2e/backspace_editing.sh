@@ -3,10 +3,8 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 write_signatures
-start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+start_pane "$(status_command target.txt)"
+enter_menu
 
 type_bytes 32 31
 wait_for "the reply 21" screen_has "$MENU_PROMPT 21"

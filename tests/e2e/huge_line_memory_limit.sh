@@ -22,9 +22,7 @@ printf 'Dear Sir,\r\n' >"$WORK/target.txt"
 
 RUN_PREFIX="prlimit --as=$LIMIT_BYTES --"
 start_pane "$(recorded_run_command target.txt)"
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+enter_menu
 type_bytes 31 0d
 DEADLINE_SECONDS=120 wait_for "the program to end" test -s "$WORK/rc"
 

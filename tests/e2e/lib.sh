@@ -5,29 +5,25 @@
 set -euo pipefail
 
 KESTRUNE=${1:?"usage: $0 path/to/kestrune"}
-WORK=$(mktemp -d)
-SOCKET="kestrune-e2e-$$"
-DEADLINE_SECONDS=${DEADLINE_SECONDS:-30}
 SKIPPED=77
+PANE_NAME=e2e
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/tmux-pane.sh"
 
 export LC_ALL=C.UTF-8
 export TERM=xterm-256color
-export TMUX_TMPDIR="$WORK"
-unset TMUX
 
 HOLDER=
 cleanup() {
   stop_holding
-  tmux -L "$SOCKET" kill-server >/dev/null 2>&1 || true
-  rm -rf "$WORK"
+  end_panes
 }
 trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
-  if tmux -L "$SOCKET" has-session >/dev/null 2>&1; then
+  if tm has-session >/dev/null 2>&1; then
     echo "--- screen ---" >&2
-    tmux -L "$SOCKET" capture-pane -p >&2 || true
+    tm capture-pane -p >&2 || true
   fi
   exit 1
 }
@@ -47,22 +43,22 @@ stop_holding() {
   fi
 }
 
-need_tmux() {
-  command -v tmux >/dev/null || { echo "tmux is not installed: test skipped"; exit "$SKIPPED"; }
+missing_tmux() {
+  echo "tmux is not installed: test skipped"
+  exit "$SKIPPED"
 }
-
-tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
-
-# Starts `command` (run by sh in $WORK) in a fresh 80 x 25 pane.
-start_pane() {
-  need_tmux
-  tm new-session -d -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color "$1"
-}
+need_tmux() { command -v tmux >/dev/null || missing_tmux; }
 
 # The command that runs the program on `args` in the pane, writing its
 # process id to $WORK/pid first (exec keeps the id).
 program_command() {
   printf 'echo $$ > pid; exec %q %s' "$KESTRUNE" "$*"
+}
+
+# The command that runs the program on `args` in the pane, writing its exit
+# status to rc; the pane stays open after it.
+status_command() {
+  printf '%q %s; echo $? > rc; exec cat' "$KESTRUNE" "$*"
 }
 
 # The command that runs the program on `args` between two `stty -a` of its
@@ -93,28 +89,23 @@ stop_server() {
 # The state follows the name in parentheses, which may hold blanks.
 process_gone() { [ ! -e "/proc/$1" ] || [ "$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)" == Z ]; }
 
-screen() { tm capture-pane -p "$@"; }
 # One row (0-based), without its trailing blanks.
 row() { tm capture-pane -p -S "$1" -E "$1"; }
 cursor() { tm display -p '#{cursor_x},#{cursor_y}'; }
 
-# Polls `condition...` until it holds; fails with `what` at the deadline.
-wait_for() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + DEADLINE_SECONDS))
-  until "$@"; do
-    ((SECONDS < deadline)) || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
-
 # Conditions for wait_for: each looks at the screen anew on every poll.
-screen_has() { screen | grep -qF -- "$1"; }
 row_is() { [ "$(row "$1")" == "$2" ]; }
 cursor_is() { [ "$(cursor)" == "$1" ]; }
 rows_are() { [ "$(screen | wc -l)" -eq "$1" ]; }
 file_exists() { [ -e "$WORK/$1" ]; }
+
+# From the continue prompt to the menu: waits for the prompt, types Enter
+# and waits for the menu.
+enter_menu() {
+  wait_for "the continue prompt" screen_has "$PROMPT"
+  type_bytes 0d
+  wait_for "the menu" screen_has "$MENU_PROMPT"
+}
 
 # Bytes the program has read so far (its keys once the list file is read).
 bytes_read() { awk '/^rchar:/ { print $2 }' "/proc/$(cat "$WORK/pid")/io"; }
@@ -134,8 +125,6 @@ write_signatures() {
   printf 'Jane\r\n' >"$WORK/home.sig"
 }
 
-PROMPT='.: prEss EntEr tO cOntInUE :.'
-MENU_PROMPT='Selection (Enter = Abort):'
 
 # Starts watching the file `name` in $WORK for the next open of it by any
 # process; returns once the watch is in place. Skips the test without

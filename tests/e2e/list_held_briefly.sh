@@ -12,13 +12,11 @@ flock -o -x "$WORK/kest.cfg" sh -c 'touch "$1"; while [ -e "$1" ]; do sleep 0.05
 holder=$!
 wait_for "the lock on the list file" file_exists held
 watch_next_open kest.cfg
-start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+start_pane "$(status_command target.txt)"
 wait_for "the program to try the list file" was_opened kest.cfg
 rm "$WORK/held"
 wait "$holder"
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+enter_menu
 
 screen | grep -qE '^ +1 +Work$' || fail "no menu row for entry 1"
 screen | grep -qE '^ +2 +Home$' || fail "no menu row for entry 2"

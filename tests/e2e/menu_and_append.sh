@@ -6,9 +6,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 write_signatures
 printf 'Dear Sir,\r\n' >"$WORK/target.txt"
 start_pane "$(printf 'stty -a > before; %q target.txt; echo $? > rc; stty -a > after; exec cat' "$KESTRUNE")"
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+enter_menu
 
 screen | grep -qE '^ +1 +Work$' || fail "no menu row for entry 1"
 screen | grep -qE '^ +2 +Home$' || fail "no menu row for entry 2"

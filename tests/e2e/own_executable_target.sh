@@ -12,9 +12,7 @@ fi
 write_signatures
 cp "$KESTRUNE" "$WORK/own"
 start_pane 'stty -a > before; ./own own & echo $! > pid; wait $!; echo $? > rc; stty -a > after; exec cat'
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+enter_menu
 type_bytes 31
 wait_for "the reply on the screen" screen_has "$MENU_PROMPT 1"
 pid=$(cat "$WORK/pid")

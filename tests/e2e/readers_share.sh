@@ -11,11 +11,9 @@ printf '1\r\nBig\r\nbig.sig\r\n' >"$WORK/kest.cfg"
 awk 'BEGIN { for (i = 0; i < 200000; i++) printf "%08d %0110d\r\n", i, 0 }' >"$WORK/big.sig"
 { printf -- '----\r\n'; cat "$WORK/big.sig"; printf ' \r\n%s\r\n' "$TAGLINE"; } >"$WORK/block"
 
-pane_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
-
 # Starts a run on `target` in a session of its own, named after the target.
 start_run() {
-  tm new-session -d -s "$1" -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color \
+  start_session "$1" \
     "$(printf '%q %s.txt; echo $? > rc-%s; exec cat' "$KESTRUNE" "$1" "$1")"
   wait_for "run $1's prompt" pane_has "$1" "$PROMPT"
   tm send-keys -t "$1" -H 0d

@@ -3,7 +3,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 write_signatures
-start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
+start_pane "$(status_command target.txt)"
 wait_for "the continue prompt" screen_has "$PROMPT"
 
 tm resize-window -x 100 -y 30

@@ -13,13 +13,11 @@ awk -v n="$ENTRIES" 'BEGIN {
 }' >"$WORK/kest.cfg"
 (($(stat -c %s "$WORK/kest.cfg") >= 10000000)) || fail "the list file is under 10 MB"
 
-pane_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
-
 # Another program reads the list all the while, as a seventh run would.
 hold_for_reading "$WORK/kest.cfg"
 
 for run in $(seq "$RUNS"); do
-  tm new-session -d -s "run$run" -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color \
+  start_session "run$run" \
     "$(printf '%q target%s.txt; echo $? > rc-%s; exec cat' "$KESTRUNE" "$run" "$run")"
 done
 for run in $(seq "$RUNS"); do

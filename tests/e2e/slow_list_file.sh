@@ -20,8 +20,6 @@ wait_for "the opening screen" row_is 8 "              Version 1.00 for Windows (
 screen_has "$PROMPT" && fail "the continue prompt came before the list was read"
 touch "$WORK/go"
 
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+enter_menu
 screen_has "Work" || fail "entry 1 is missing from the menu"
 screen_has "Home" || fail "entry 2 is missing from the menu"

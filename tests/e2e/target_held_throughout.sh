@@ -6,10 +6,8 @@ MOST_SECONDS=10  # the program waits about 2 s; the rest is room for a busy mach
 
 write_signatures
 printf 'Dear Sir,\r\n' >"$WORK/target.txt"
-start_pane "$(printf '%q target.txt; echo $? > rc; exec cat' "$KESTRUNE")"
-wait_for "the continue prompt" screen_has "$PROMPT"
-type_bytes 0d
-wait_for "the menu" screen_has "$MENU_PROMPT"
+start_pane "$(status_command target.txt)"
+enter_menu
 
 # This shell is the other process: it holds the lock through its own descriptor.
 exec 9<"$WORK/target.txt"

@@ -8,12 +8,10 @@ ROUNDS=5
 write_signatures
 BLOCK='----\r\nJane\r\n \r\n* Kestrune/Win32 v1.00 Alpha *\r\n'
 
-pane_has() { tm capture-pane -p -t "$1" | grep -qF -- "$2"; }
-
 for round in $(seq "$ROUNDS"); do
   rm -f "$WORK/target.txt" "$WORK"/rc-*
   for run in a b; do
-    tm new-session -d -s "$run" -x 80 -y 25 -c "$WORK" -e LANG=C.UTF-8 -e TERM=xterm-256color \
+    start_session "$run" \
       "$(printf '%q target.txt; echo $? > rc-%s; exec cat' "$KESTRUNE" "$run")"
   done
   for run in a b; do
