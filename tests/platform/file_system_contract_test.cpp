@@ -200,6 +200,7 @@ TEST_P(FileSystemContract, OpenAlwaysCreatesAMissingFileEmptyAndKeepsAnExistingO
   }
   const Opened onlyExisting = open(folder_->file("old.txt"), READ_WRITE, EXCLUSIVE, EXISTING);
   EXPECT_EQ(onlyExisting.lastError, 0U) << "only OPEN_OR_CREATE tells of a file that was there";
+  if (onlyExisting.handle != INVALID_FILE_HANDLE) close(onlyExisting.handle);
   EXPECT_EQ(folder_->read("old.txt"), "kept");
 }
 
