@@ -204,14 +204,16 @@ TEST_P(FileSystemContract, OpenAlwaysCreatesAMissingFileEmptyAndKeepsAnExistingO
   EXPECT_EQ(folder_->read("old.txt"), "kept");
 }
 
+/// One way to open a file, in a table of openers.
+struct Opener {
+  const char* what;
+  std::uint32_t access;
+  std::uint32_t share;
+  std::uint32_t disposition;
+};
+
 TEST_P(FileSystemContract, AnExclusiveOpenShutsOutEveryOtherOpenerUntilItCloses) {
   const std::string name = folder_->write("held.txt", "x");
-  struct Opener {
-    const char* what;
-    std::uint32_t access;
-    std::uint32_t share;
-    std::uint32_t disposition;
-  };
   const Opener holders[] = {
       {"a reader", READ, EXCLUSIVE, EXISTING},
       {"a reader, append", READ, EXCLUSIVE, ALWAYS},
@@ -256,19 +258,13 @@ TEST_P(FileSystemContract, ReadersThatShareReadingGetInTogetherAndKeepWritersOut
   EXPECT_EQ(read(second.handle, 16), "0123456789") << "each reader has its own pointer";
   EXPECT_EQ(read(first.handle, 16), "456789");
 
-  struct Shut {
-    const char* what;
-    std::uint32_t access;
-    std::uint32_t share;
-    std::uint32_t disposition;
-  };
-  const Shut shutOut[] = {
+  const Opener shutOut[] = {
       {"a writer", READ_WRITE, EXCLUSIVE, ALWAYS},
       {"a writer that shares reading", READ_WRITE, SHARES_READING, ALWAYS},
       {"a reader that shares nothing", READ, EXCLUSIVE, EXISTING},
   };
   for (const bool bothReading : {true, false}) {
-    for (const Shut& opener : shutOut) {
+    for (const Opener& opener : shutOut) {
       const Opened refused = open(name, opener.access, opener.share, opener.disposition);
       EXPECT_EQ(refused.handle, INVALID_FILE_HANDLE) << opener.what;
       EXPECT_EQ(refused.lastError, os_error::SHARING_VIOLATION) << opener.what;
