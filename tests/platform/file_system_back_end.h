@@ -1,6 +1,6 @@
 // A back end the file-system contract runs on, and the few ways in which it
 // departs from the others on purpose. Each back end's own test file says
-// what it is; the contract checks every back end that file is built with.
+// what it is; the contract checks every back end its test program holds.
 #pragma once
 
 #include <cstddef>
