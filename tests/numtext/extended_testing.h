@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "exact_integer.h"
 #include "numtext/extended_bits.h"
 #include "numtext/number_format.h"
 
@@ -44,80 +44,8 @@ inline Extended powerOfTwo(int exponent) {
                           std::uint64_t{1} << 63);
 }
 
-/// An unsigned integer of any size, little-endian 32-bit limbs; just what
-/// the exact conversion of a decimal needs.
-class ExactInteger {
- public:
-  explicit ExactInteger(std::uint32_t value = 0) : limbs_{value} {}
-
-  void multiplyAdd(std::uint32_t factor, std::uint32_t addend) {
-    std::uint64_t carry = addend;
-    for (std::uint32_t& limb : limbs_) {
-      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-  }
-
-  void subtract(const ExactInteger& other) {  // other <= *this
-    std::int64_t borrow = 0;
-    for (std::size_t i = 0; i < limbs_.size(); ++i) {
-      const std::int64_t difference =
-          std::int64_t{limbs_[i]} - (i < other.limbs_.size() ? other.limbs_[i] : 0) - borrow;
-      borrow = difference < 0 ? 1 : 0;
-      limbs_[i] = static_cast<std::uint32_t>(difference + (borrow << 32));
-    }
-    trim();
-  }
-
-  int compare(const ExactInteger& other) const {
-    if (limbs_.size() != other.limbs_.size()) return limbs_.size() < other.limbs_.size() ? -1 : 1;
-    for (std::size_t i = limbs_.size(); i-- > 0;)
-      if (limbs_[i] != other.limbs_[i]) return limbs_[i] < other.limbs_[i] ? -1 : 1;
-    return 0;
-  }
-
-  bool isZero() const { return limbs_.size() == 1 && limbs_[0] == 0; }
-
-  int bitLength() const {
-    int length = static_cast<int>(limbs_.size() - 1) * 32;
-    for (std::uint32_t top = limbs_.back(); top != 0; top >>= 1) ++length;
-    return length;
-  }
-
-  bool bit(int index) const {
-    if (index < 0) return false;
-    const auto limb = static_cast<std::size_t>(index / 32);
-    return limb < limbs_.size() && ((limbs_[limb] >> (index % 32)) & 1U) != 0;
-  }
-
- private:
-  void trim() {
-    while (limbs_.size() > 1 && limbs_.back() == 0) limbs_.pop_back();
-  }
-  std::vector<std::uint32_t> limbs_;
-};
-
-/// The Extended nearest to q * 2^scale, q > 0, ties to even; `inexact` says
-/// that non-zero bits follow below q. Normal results only.
-inline Extended nearestExtended(const ExactInteger& q, bool inexact, int scale) {
-  const int length = q.bitLength();
-  const int shift = length - 64;
-  std::uint64_t significand = 0;
-  for (int i = 63; i >= 0; --i) significand = (significand << 1) | (q.bit(shift + i) ? 1 : 0);
-  int exponent = length - 1 + scale;
-  bool sticky = inexact;
-  for (int i = 0; i < shift - 1 && !sticky; ++i) sticky = q.bit(i);
-  if (q.bit(shift - 1) && (sticky || (significand & 1) != 0)) {
-    if (++significand == 0) {
-      significand = std::uint64_t{1} << 63;
-      ++exponent;
-    }
-  }
-  const int field = exponent + EXTENDED_EXPONENT_BIAS;
-  if (field <= 0 || field >= EXTENDED_EXPONENT_MAX) std::abort();  // not for tests' values
-  return extendedFromBits(static_cast<std::uint16_t>(field), significand);
+inline Extended extendedOf(const ExtendedBits& bits) {
+  return extendedFromBits(bits.signExponent, bits.significand);
 }
 
 /// The Extended nearest to the decimal `text` (digits, an optional point and
@@ -139,7 +67,7 @@ inline Extended exactDecimal(const char* text) {
   if (digits.isZero()) return 0;
   if (power >= 0) {
     for (int i = 0; i < power; ++i) digits.multiplyAdd(10, 0);
-    return nearestExtended(digits, false, 0);
+    return extendedOf(nearestExtendedBits(digits));
   }
   ExactInteger divisor(1);
   for (int i = 0; i < -power; ++i) divisor.multiplyAdd(10, 0);
@@ -153,7 +81,7 @@ inline Extended exactDecimal(const char* text) {
     if (fits) remainder.subtract(divisor);
     quotient.multiplyAdd(2, fits ? 1 : 0);
   }
-  return nearestExtended(quotient, !remainder.isZero(), -scale);
+  return extendedOf(nearestExtendedBits(quotient, !remainder.isZero(), -scale));
 }
 
 }  // namespace testing

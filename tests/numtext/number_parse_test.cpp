@@ -14,6 +14,8 @@
 namespace kestrune {
 namespace {
 
+using testing::ExactInteger;
+using testing::nearestExtendedBits;
 using testing::powerOfTwo;
 
 const Extended TWO_POW_127 = powerOfTwo(127);
@@ -351,81 +353,6 @@ TEST(ParseNumber, IntegersUpToTenToTheEighteenAreExact) {
 // ---------------------------------------------------------------------------
 // The power-of-ten table, proved against exact arithmetic.
 
-/// An unsigned integer of any size, little-endian 32-bit limbs.
-class BigUnsigned {
- public:
-  explicit BigUnsigned(std::uint32_t value) : limbs_{value} {}
-
-  static BigUnsigned powerOfTen(int exponent) {
-    BigUnsigned result(1);
-    for (int i = 0; i < exponent; ++i) result.multiplyBy(10);
-    return result;
-  }
-
-  void multiplyBy(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : limbs_) {
-      const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-      limb = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-  }
-
-  void add(std::uint32_t addend) {
-    std::uint64_t carry = addend;
-    for (std::uint32_t& limb : limbs_) {
-      if (carry == 0) return;
-      const std::uint64_t sum = std::uint64_t{limb} + carry;
-      limb = static_cast<std::uint32_t>(sum);
-      carry = sum >> 32;
-    }
-    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
-  }
-
-  int bitLength() const {
-    int length = static_cast<int>(limbs_.size() - 1) * 32;
-    for (std::uint32_t top = limbs_.back(); top != 0; top >>= 1) ++length;
-    return length;
-  }
-
-  bool bit(int index) const {
-    if (index < 0) return false;
-    const auto limb = static_cast<std::size_t>(index / 32);
-    return limb < limbs_.size() && ((limbs_[limb] >> (index % 32)) & 1U) != 0;
-  }
-
-  bool anyBitBelow(int index) const {
-    for (int i = 0; i < index; ++i)
-      if (bit(i)) return true;
-    return false;
-  }
-
-  /// The nearest Extended, ties to even, as its fields.
-  ExtendedBits nearestExtended() const {
-    const int length = bitLength();
-    const int shift = length - 64;
-    std::uint64_t significand = 0;
-    for (int i = 63; i >= 0; --i) significand = (significand << 1) | (bit(shift + i) ? 1 : 0);
-    int exponent = length - 1;
-    if (shift > 0) {
-      const bool roundBit = bit(shift - 1);
-      const bool sticky = anyBitBelow(shift - 1);
-      if (roundBit && (sticky || (significand & 1) != 0)) {
-        ++significand;
-        if (significand == 0) {  // carried out of the top bit
-          significand = std::uint64_t{1} << 63;
-          ++exponent;
-        }
-      }
-    }
-    return {static_cast<std::uint16_t>(exponent + EXTENDED_EXPONENT_BIAS), significand};
-  }
-
- private:
-  std::vector<std::uint32_t> limbs_;
-};
-
 TEST(PowersOfTen, SmallPowersAreExact) {
   std::uint32_t power = 1;
   for (const std::uint32_t entry : POWERS_OF_TEN.small) {
@@ -437,7 +364,8 @@ TEST(PowersOfTen, SmallPowersAreExact) {
 TEST(PowersOfTen, LargePowersAreTheNearestExtendedValues) {
   for (std::size_t k = 0; k < POWERS_OF_TEN.large.size(); ++k) {
     const int exponent = 8 << k;
-    EXPECT_EQ(bitsOf(POWERS_OF_TEN.large[k]), BigUnsigned::powerOfTen(exponent).nearestExtended())
+    EXPECT_EQ(bitsOf(POWERS_OF_TEN.large[k]),
+              nearestExtendedBits(ExactInteger::powerOfTen(exponent)))
         << "10^" << exponent;
   }
   EXPECT_EQ(POWERS_OF_TEN.large[0], 1e8_ext);
@@ -445,7 +373,7 @@ TEST(PowersOfTen, LargePowersAreTheNearestExtendedValues) {
 }
 
 TEST(PowersOfTen, LimitIsTenToTheEighteenExactly) {
-  EXPECT_EQ(bitsOf(POWERS_OF_TEN.limit), BigUnsigned::powerOfTen(18).nearestExtended());
+  EXPECT_EQ(bitsOf(POWERS_OF_TEN.limit), nearestExtendedBits(ExactInteger::powerOfTen(18)));
   EXPECT_EQ(POWERS_OF_TEN.limit, 1000000000000000000.0_ext);
 }
 
@@ -465,22 +393,19 @@ TEST(PowersOfTen, TheBigIntegerRoundsToNearestTiesToEven) {
       {65, 6, {16383 + 65, TOP + 2}},  // halfway, odd below: up
   };
   for (const RoundingCase& c : cases) {
-    BigUnsigned n(1);
-    for (int i = 0; i < c.power; ++i) n.multiplyBy(2);
-    n.add(c.addend);
-    EXPECT_EQ(n.nearestExtended(), c.expected) << "2^" << c.power << " + " << c.addend;
+    ExactInteger n(1);
+    for (int i = 0; i < c.power; ++i) n.multiplyAdd(2, 0);
+    n.multiplyAdd(1, c.addend);
+    EXPECT_EQ(nearestExtendedBits(n), c.expected) << "2^" << c.power << " + " << c.addend;
   }
   // 2^65 - 1: 65 ones round up and carry into the exponent.
-  BigUnsigned ones(1);
-  for (int i = 1; i < 65; ++i) {
-    ones.multiplyBy(2);
-    ones.add(1);
-  }
-  EXPECT_EQ(ones.nearestExtended(), (ExtendedBits{16383 + 65, TOP}));
+  ExactInteger ones(1);
+  for (int i = 1; i < 65; ++i) ones.multiplyAdd(2, 1);
+  EXPECT_EQ(nearestExtendedBits(ones), (ExtendedBits{16383 + 65, TOP}));
   // Cross-checks with the compiler's correctly rounded literals.
-  EXPECT_EQ(BigUnsigned::powerOfTen(20).nearestExtended(), bitsOf(1e20_ext));
-  EXPECT_EQ(BigUnsigned::powerOfTen(28).nearestExtended(), bitsOf(1e28_ext));
-  EXPECT_EQ(BigUnsigned::powerOfTen(4000).nearestExtended(), bitsOf(1e4000_ext));
+  EXPECT_EQ(nearestExtendedBits(ExactInteger::powerOfTen(20)), bitsOf(1e20_ext));
+  EXPECT_EQ(nearestExtendedBits(ExactInteger::powerOfTen(28)), bitsOf(1e28_ext));
+  EXPECT_EQ(nearestExtendedBits(ExactInteger::powerOfTen(4000)), bitsOf(1e4000_ext));
 }
 
 // ---------------------------------------------------------------------------

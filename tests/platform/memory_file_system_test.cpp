@@ -1,11 +1,36 @@
-// What the in-memory file system does beyond the shared contract: the Win32
-// ways with names, and the faults a test sets up on it.
+// What the in-memory file system does beyond the shared contract: the faults
+// a test sets up on it, and handles that see each other's bytes.
 #include "platform/memory_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+
+#include "file_system_back_end.h"
+
+namespace kestrune::testing {
+
+FileSystemBackEnd memoryBackEnd() {
+  const auto memoryOf = [](TestFolder& folder) -> platform::MemoryFileSystem& {
+    return static_cast<MemoryFolder&>(folder).memory();
+  };
+  return {
+      .name = "InMemory",
+      .make = [] { return std::make_unique<MemoryFolder>(); },
+      .win32Names = true,
+      .reportsAnExistingFile = true,
+      .takesEveryWin32Disposition = false,
+      .aWriteSharerTakesNoLock = false,
+      .devicesAreLocked = false,
+      .writesAlwaysAppend = false,
+      .win32Handles = false,
+      .processWideErrorMode = false,
+      .openCount = [memoryOf](TestFolder& folder) { return memoryOf(folder).openHandleCount(); },
+      .entryCount = [memoryOf](TestFolder& folder) { return memoryOf(folder).entryCount(); }};
+}
+
+}  // namespace kestrune::testing
 
 namespace kestrune::platform {
 namespace {
@@ -36,25 +61,6 @@ class MemoryFileSystemTest : public ::testing::Test {
 
   MemoryFileSystem files;
 };
-
-TEST_F(MemoryFileSystemTest, NamesFollowTheWin32Rules) {
-  files.addFile("dir/Name.TXT", "data");
-  for (const char* same :
-       {"dir/Name.TXT", "DIR\\name.txt", "/dir//name.txt", "dir/./name.txt", "dir/../dir/name.txt",
-        "dir/name.txt.", "dir/name.txt  ", "\\dir\\name.txt"}) {
-    const FileHandle file = open(same);
-    ASSERT_NE(file, INVALID_FILE_HANDLE) << same;
-    EXPECT_EQ(readAll(file), "data") << same;
-    files.closeHandle(file);
-  }
-  for (const char* invalid :
-       {"dir/\"name.txt\"", "dir/a<b", "dir/a>b", "dir/a|b", "dir/a*b", "dir/a?b", "dir/a\tb"}) {
-    EXPECT_EQ(refusal(invalid, READ_WRITE, OPEN_OR_CREATE), os_error::INVALID_NAME) << invalid;
-  }
-  EXPECT_EQ(refusal(""), os_error::PATH_NOT_FOUND);
-  EXPECT_EQ(refusal("/"), os_error::ACCESS_DENIED) << "the root is a directory";
-  EXPECT_EQ(files.entryCount(), 2U) << "nothing was created on the way";
-}
 
 TEST_F(MemoryFileSystemTest, SetsUpAndReadsBackManyFiles) {
   for (int i = 0; i < 200; ++i) files.addFile("many/f" + std::to_string(i), std::to_string(i));
@@ -101,17 +107,6 @@ TEST_F(MemoryFileSystemTest, AFullDiskWritesShortThenNotAtAll) {
   EXPECT_EQ(files.getLastError(), 0U) << "an empty write needs no space";
 }
 
-TEST_F(MemoryFileSystemTest, AWriteLandsAtThePointerAndFillsAGapWithZeros) {
-  const FileHandle file = open("new.txt", READ_WRITE, OPEN_OR_CREATE);
-  EXPECT_EQ(files.getLastError(), 0U);
-  write(file, "abcdef");
-  files.setFilePointer(file, 1, SEEK_FROM_BEGIN);
-  write(file, "XY");
-  files.setFilePointer(file, 8, SEEK_FROM_BEGIN);
-  write(file, "Z");
-  EXPECT_EQ(files.contents("new.txt"), std::string("aXYdef\0\0Z", 9));
-}
-
 TEST_F(MemoryFileSystemTest, HandlesThatShareSeeEachOthersBytes) {
   files.addFile("shared.txt", "one");
   const FileHandle writer = open("shared.txt", READ_WRITE, OPEN_OR_CREATE, SHARE_READING);
@@ -128,14 +123,6 @@ TEST_F(MemoryFileSystemTest, HandlesThatShareSeeEachOthersBytes) {
   files.addFile("shared.txt", "new");
   EXPECT_EQ(readAll(reader), "") << "the reader's pointer stays past the new end";
   EXPECT_EQ(files.openHandleCount(), 2U);
-}
-
-TEST_F(MemoryFileSystemTest, AnOpenerThatSharesIsRefusedByAnExclusiveHolder) {
-  files.addFile("held.txt", "x");
-  const FileHandle holder = open("held.txt");
-  ASSERT_NE(holder, INVALID_FILE_HANDLE);
-  EXPECT_EQ(open("held.txt", READ_ACCESS, OPEN_ONLY_EXISTING, SHARE_READING), INVALID_FILE_HANDLE);
-  EXPECT_EQ(files.getLastError(), os_error::SHARING_VIOLATION);
 }
 
 TEST_F(MemoryFileSystemTest, AHolderCanLetGoWhenAnOpenerIsRefused) {
@@ -155,29 +142,6 @@ TEST_F(MemoryFileSystemTest, AHolderCanLetGoWhenAnOpenerIsRefused) {
   EXPECT_EQ(attempts, 4);
   EXPECT_EQ(files.getLastError(), os_error::ALREADY_EXISTS);
   EXPECT_EQ(files.openHandleCount(), 1U);
-}
-
-TEST_F(MemoryFileSystemTest, TellsWhetherANameLeadsToAnOpenFile) {
-  files.addFile("dir/mine.txt", "m");
-  files.addFile("dir/other.txt", "o");
-  const FileHandle mine = open("dir/mine.txt");
-  EXPECT_TRUE(files.isSameFile(mine, "DIR\\Mine.txt."));
-  EXPECT_TRUE(files.isSameFile(mine, "dir/../dir/./mine.txt"));
-  EXPECT_FALSE(files.isSameFile(mine, "dir/other.txt"));
-  EXPECT_FALSE(files.isSameFile(mine, "dir/missing.txt"));
-  EXPECT_FALSE(files.isSameFile(mine + 4, "dir/mine.txt")) << "a handle that is not open";
-}
-
-TEST_F(MemoryFileSystemTest, ADeviceOpensWhateverHoldsIt) {
-  const FileHandle first = open("NUL", READ_WRITE, OPEN_OR_CREATE);
-  const FileHandle second = open("nul", READ_WRITE, OPEN_OR_CREATE);
-  EXPECT_NE(first, INVALID_FILE_HANDLE);
-  EXPECT_NE(second, INVALID_FILE_HANDLE);
-  EXPECT_EQ(files.getFileType(second), FILE_KIND_CHAR);
-  EXPECT_TRUE(files.closeHandle(first));
-  EXPECT_FALSE(files.closeHandle(first));
-  EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
-  EXPECT_EQ(files.getFileType(first), 0U);
 }
 
 }  // namespace

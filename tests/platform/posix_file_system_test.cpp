@@ -1,3 +1,6 @@
+// What only the POSIX file system shows: the umask, pipes, descriptors and
+// their inheritance, locks of other processes, and the limits of the OS. The
+// file system contract holds the cases every back end shares.
 #include "platform/posix/posix_file_system.h"
 
 #include <fcntl.h>
@@ -10,9 +13,29 @@
 #include <initializer_list>
 #include <string>
 
+#include "file_system_back_end.h"
 #include "lock_holder.h"
 #include "platform/posix/standard_descriptors.h"
 #include "support/temp_directory.h"
+
+namespace kestrune::testing {
+
+FileSystemBackEnd nativeBackEnd() {
+  return {.name = "Posix",
+          .make = [] { return makeNativeFolder(); },
+          .win32Names = false,
+          .reportsAnExistingFile = false,
+          .takesEveryWin32Disposition = false,
+          .aWriteSharerTakesNoLock = true,
+          .devicesAreLocked = true,
+          .writesAlwaysAppend = true,
+          .win32Handles = false,
+          .processWideErrorMode = false,
+          .openCount = [](TestFolder&) { return static_cast<std::size_t>(openDescriptorCount()); },
+          .entryCount = entriesOnDisk};
+}
+
+}  // namespace kestrune::testing
 
 namespace kestrune::platform {
 namespace {
@@ -50,38 +73,6 @@ class PosixFileSystemTest : public ::testing::Test {
   }
 };
 
-TEST_F(PosixFileSystemTest, ReportsTheWin32CodeOfAFailedOpen) {
-  dir.write("plain.txt", "data");
-  std::filesystem::create_directory(dir.file("sub"));
-  const std::string longName = dir.file(std::string(300, 'n'));
-  struct Case {
-    std::string name;
-    std::uint32_t access;
-    std::uint32_t disposition;
-    std::uint32_t code;
-  };
-  const Case cases[] = {
-      {dir.file("missing.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILE_NOT_FOUND},
-      {"missing-in-the-current-directory.txt", READ_ACCESS, OPEN_ONLY_EXISTING,
-       os_error::FILE_NOT_FOUND},
-      {dir.file("sub/missing.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILE_NOT_FOUND},
-      {dir.file("nodir/missing.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::PATH_NOT_FOUND},
-      {dir.file("nodir/new.txt"), READ_WRITE, OPEN_OR_CREATE, os_error::PATH_NOT_FOUND},
-      {dir.file("a/b/c/new.txt"), READ_WRITE, OPEN_OR_CREATE, os_error::PATH_NOT_FOUND},
-      {dir.file("plain.txt/x"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::PATH_NOT_FOUND},
-      {"", READ_ACCESS, OPEN_ONLY_EXISTING, os_error::PATH_NOT_FOUND},
-      {dir.file("sub"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::ACCESS_DENIED},
-      {dir.file("sub"), READ_WRITE, OPEN_OR_CREATE, os_error::ACCESS_DENIED},
-      {dir.file("sub/"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::ACCESS_DENIED},
-      {longName, READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILENAME_EXCED_RANGE},
-      {longName, READ_WRITE, OPEN_OR_CREATE, os_error::FILENAME_EXCED_RANGE},
-      {dir.file("plain.txt"), READ_WRITE, 2, os_error::INVALID_PARAMETER},
-  };
-  for (const Case& c : cases) expectRefused(c.name, c.access, c.disposition, c.code);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("nodir")));
-  EXPECT_EQ(dir.read("plain.txt"), "data") << "an unknown disposition never truncates";
-}
-
 TEST_F(PosixFileSystemTest, RefusesAFileWithoutPermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const std::string name = dir.write("locked.txt", "data");
@@ -103,21 +94,6 @@ TEST_F(PosixFileSystemTest, OpenAlwaysCreatesAMissingFileWithTheUmaskApplied) {
     EXPECT_EQ(status.st_size, 0);
     files.closeHandle(file);
   }
-  expectRefused(dir.file("never.txt"), READ_ACCESS, OPEN_ONLY_EXISTING, os_error::FILE_NOT_FOUND);
-  EXPECT_FALSE(std::filesystem::exists(dir.file("never.txt")));
-}
-
-TEST_F(PosixFileSystemTest, AnExclusiveOpenShutsOutOtherExclusiveOpenersUntilClosed) {
-  const std::string name = dir.write("f.txt", "data");
-  const FileHandle first = open(name);
-  ASSERT_NE(first, INVALID_FILE_HANDLE);
-  expectRefused(name, READ_ACCESS, OPEN_ONLY_EXISTING, os_error::SHARING_VIOLATION);
-  expectRefused(name, READ_WRITE, OPEN_OR_CREATE, os_error::SHARING_VIOLATION);
-  EXPECT_TRUE(files.closeHandle(first));
-  const FileHandle again = open(name, READ_WRITE, OPEN_OR_CREATE);
-  EXPECT_NE(again, INVALID_FILE_HANDLE);
-  files.closeHandle(again);
-  EXPECT_EQ(dir.read("f.txt"), "data");
 }
 
 TEST_F(PosixFileSystemTest, ALockHeldByAnotherProcessIsASharingViolation) {
@@ -151,44 +127,14 @@ TEST_F(PosixFileSystemTest, WritersAppendAfterWhatAnotherWriterAdded) {
   EXPECT_EQ(dir.read("f.txt"), "start\nother\nmine\nend\n");
 }
 
-TEST_F(PosixFileSystemTest, ReadsSeeksAndReportsTheEnd) {
-  const std::string name = dir.write("f.txt", "0123456789");
-  const FileHandle file = open(name);
-  ASSERT_NE(file, INVALID_FILE_HANDLE);
-  char buffer[16] = {};
-  EXPECT_EQ(files.readFile(file, buffer, 4), 4U);
-  EXPECT_EQ(std::string(buffer, 4), "0123");
-  EXPECT_EQ(files.setFilePointer(file, 8, SEEK_FROM_BEGIN), 8U);
-  EXPECT_EQ(files.readFile(file, buffer, 16), 2U);
-  EXPECT_EQ(std::string(buffer, 2), "89");
-  EXPECT_EQ(files.readFile(file, buffer, 16), 0U);
-  EXPECT_EQ(files.getLastError(), 0U) << "the end of a file is no failure";
-  EXPECT_EQ(files.setFilePointer(file, 0, SEEK_FROM_END), 10U);
-  EXPECT_EQ(files.setFilePointer(file, -3, 1), 7U);
-
-  files.setFilePointer(file, -1, SEEK_FROM_BEGIN);
-  EXPECT_GE(files.getLastError(), 40U) << "a seek before the start is refused";
-  files.setLastError(0);
-  files.setFilePointer(file, 0, 9);
-  EXPECT_EQ(files.getLastError(), os_error::INVALID_PARAMETER);
-  files.closeHandle(file);
-}
-
-TEST_F(PosixFileSystemTest, TellsDiskFilesFromOtherDevices) {
-  const std::string name = dir.write("f.txt", "x");
+TEST_F(PosixFileSystemTest, APipeIsNeitherADiskFileNorADevice) {
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  struct Case {
-    std::string name;
-    std::uint32_t type;
-  };
-  for (const Case& c : {Case{name, FILE_KIND_DISK}, Case{"/dev/null", FILE_KIND_CHAR},
-                        Case{fifo, FILE_KIND_PIPE}}) {
-    const FileHandle file = open(c.name, READ_ACCESS, OPEN_ONLY_EXISTING, 3);
-    ASSERT_NE(file, INVALID_FILE_HANDLE) << c.name;
-    EXPECT_EQ(files.getFileType(file), c.type) << c.name;
-    files.closeHandle(file);
-  }
+  const FileHandle file =
+      open(fifo, READ_ACCESS, OPEN_ONLY_EXISTING, SHARE_READING | SHARE_WRITING);
+  ASSERT_NE(file, INVALID_FILE_HANDLE);
+  EXPECT_EQ(files.getFileType(file), FILE_KIND_PIPE);
+  files.closeHandle(file);
 }
 
 TEST_F(PosixFileSystemTest, APipeWithoutAWriterOpensForReadingAtOnceAndThenBlocks) {
@@ -309,26 +255,6 @@ TEST_F(PosixFileSystemTest, TooManyOpenFiles) {
   const OpenResult result = openWithoutDescriptors(files, name);
   EXPECT_EQ(result.file, INVALID_FILE_HANDLE);
   EXPECT_EQ(result.code, os_error::TOO_MANY_OPEN_FILES);
-}
-
-TEST_F(PosixFileSystemTest, ABadHandleIsAnInvalidHandle) {
-  for (const FileHandle bad : {FileHandle{-1}, FileHandle{1} << 40}) {
-    files.setLastError(0);
-    EXPECT_FALSE(files.closeHandle(bad));
-    EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
-    files.setLastError(0);
-    char byte = 0;
-    EXPECT_EQ(files.readFile(bad, &byte, 1), 0U);
-    EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
-    files.setLastError(0);
-    EXPECT_EQ(files.getFileType(bad), 0U);
-    EXPECT_EQ(files.getLastError(), os_error::INVALID_HANDLE);
-  }
-}
-
-TEST_F(PosixFileSystemTest, TheErrorModeComesBack) {
-  EXPECT_EQ(files.setErrorMode(0x8001), 0U);
-  EXPECT_EQ(files.setErrorMode(0), 0x8001U);
 }
 
 }  // namespace

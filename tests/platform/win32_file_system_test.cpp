@@ -1,16 +1,41 @@
-// Windows only: what only the Win32 file API shows; the file system
-// contract holds the cases every back end shares.
+// Windows only: what only the Win32 file API shows: the program's own file,
+// inheritance, the thread's last error. The file system contract holds the
+// cases every back end shares.
 #include "platform/win32/win32_file_system.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "file_system_back_end.h"
 #include "platform/win32/windows_api.h"
 #include "support/temp_directory.h"
+
+namespace kestrune::testing {
+
+FileSystemBackEnd nativeBackEnd() {
+  return {.name = "Win32",
+          .make = [] { return makeNativeFolder(); },
+          .win32Names = true,
+          .reportsAnExistingFile = true,
+          .takesEveryWin32Disposition = true,
+          .aWriteSharerTakesNoLock = false,
+          .devicesAreLocked = false,
+          .writesAlwaysAppend = false,
+          .win32Handles = true,
+          .processWideErrorMode = true,
+          .openCount =
+              [](TestFolder&) {
+                DWORD count = 0;
+                ::GetProcessHandleCount(::GetCurrentProcess(), &count);
+                return static_cast<std::size_t>(count);
+              },
+          .entryCount = entriesOnDisk};
+}
+
+}  // namespace kestrune::testing
 
 namespace kestrune::platform {
 namespace {
@@ -47,56 +72,10 @@ class Win32FileSystemTest : public ::testing::Test {
     EXPECT_TRUE(files_.closeHandle(handle));
   }
 
-  Outcome<std::uint64_t> seek(FileHandle handle, std::int64_t distance, DWORD method) {
-    files_.setLastError(0);
-    const std::uint64_t offset = files_.setFilePointer(handle, distance, method);
-    return {offset, files_.getLastError()};
-  }
-
   testing::TempDirectory dir_;
   Win32FileSystem files_;
   std::vector<FileHandle> opened_;
 };
-
-struct RefusedOpen {
-  const char* what;
-  const char* name;  ///< inside the test directory
-  std::uint32_t lastError;
-};
-
-TEST_F(Win32FileSystemTest, RefusedOpensReportTheWin32Code) {
-  const RefusedOpen cases[] = {
-      {"missing directory, backslashes", "nowhere\\missing.txt", ERROR_PATH_NOT_FOUND},
-      {"name in quotes", "\"quoted.txt\"", ERROR_INVALID_NAME},
-      {"name with a bar", "a|b.txt", ERROR_INVALID_NAME},
-  };
-  for (const RefusedOpen& c : cases) {
-    const auto opened = open(dir_.file(c.name), GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
-    EXPECT_EQ(opened.result, INVALID_FILE_HANDLE) << c.what;
-    EXPECT_EQ(opened.lastError, c.lastError) << c.what;
-  }
-}
-
-TEST_F(Win32FileSystemTest, AnExclusiveOpenRefusesEveryOtherOpenerUntilClosed) {
-  const std::string name = dir_.write("held.txt", "x");
-  const auto first = open(name, READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  ASSERT_NE(first.result, INVALID_FILE_HANDLE);
-
-  const auto exclusive = open(name, GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
-  EXPECT_EQ(exclusive.result, INVALID_FILE_HANDLE);
-  EXPECT_EQ(exclusive.lastError, ERROR_SHARING_VIOLATION);
-  const auto sharing = open(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING);
-  EXPECT_EQ(sharing.lastError, ERROR_SHARING_VIOLATION);
-
-  close(first.result);
-  EXPECT_NE(open(name, GENERIC_READ, EXCLUSIVE, OPEN_EXISTING).result, INVALID_FILE_HANDLE);
-}
-
-TEST_F(Win32FileSystemTest, OpenAlwaysOnAnExistingFileSucceedsWithAlreadyExistsSet) {
-  const auto opened = open(dir_.write("old.txt", "kept"), READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  EXPECT_NE(opened.result, INVALID_FILE_HANDLE);
-  EXPECT_EQ(opened.lastError, ERROR_ALREADY_EXISTS);
-}
 
 TEST_F(Win32FileSystemTest, TheHandleIsInheritedOnlyWhenAsked) {
   const std::string name = dir_.write("child.txt", "");
@@ -116,20 +95,6 @@ TEST_F(Win32FileSystemTest, ThisProgramsOwnFileIsRefusedForWritingAsAccessDenied
   const auto writing = open(own, READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
   if (writing.result != INVALID_FILE_HANDLE) GTEST_SKIP() << "this system lets it be written";
   EXPECT_EQ(writing.lastError, static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
-
-  // A sharing refusal by any other holder stays one.
-  const std::string name = dir_.write("held.txt", "x");
-  const auto holder = open(name, GENERIC_READ, EXCLUSIVE, OPEN_EXISTING);
-  ASSERT_NE(holder.result, INVALID_FILE_HANDLE);
-  const auto refused = open(name, READ_WRITE, EXCLUSIVE, OPEN_ALWAYS);
-  EXPECT_EQ(refused.result, INVALID_FILE_HANDLE);
-  EXPECT_EQ(refused.lastError, static_cast<std::uint32_t>(ERROR_SHARING_VIOLATION));
-}
-
-TEST_F(Win32FileSystemTest, SetErrorModeGivesBackThePreviousMode) {
-  constexpr std::uint32_t QUIET = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
-  const std::uint32_t previous = files_.setErrorMode(QUIET);
-  EXPECT_EQ(files_.setErrorMode(previous), QUIET);
 }
 
 TEST_F(Win32FileSystemTest, TheLastErrorIsTheThreadsOwn) {
