@@ -29,10 +29,6 @@ struct FileSystemBackEnd {
   /// nothing cannot keep it out (POSIX locks); otherwise every share mode is
   /// honoured both ways.
   bool aWriteSharerTakesNoLock;
-  /// A device is locked like a disk file, so a holder that shares nothing
-  /// keeps other openers out of it too; otherwise a device opens whatever
-  /// else holds it.
-  bool devicesAreLocked;
   /// Every write lands at the end of the file wherever the pointer stands,
   /// so that appends by two programs never overwrite each other; otherwise
   /// a write lands at the pointer.

@@ -314,16 +314,12 @@ TEST_P(FileSystemContract, TellsADiskFileFromADevice) {
   EXPECT_EQ(read(device, 16), "");
 }
 
-TEST_P(FileSystemContract, ADeviceHeldByAnotherOpensUnlessDevicesAreLocked) {
+TEST_P(FileSystemContract, ADeviceHeldByAnotherOpensAllTheSame) {
   const FileHandle first = openOrFail(folder_->deviceName(), READ_WRITE, ALWAYS);
   const Opened second = open(folder_->deviceName(), READ_WRITE, EXCLUSIVE, ALWAYS);
-  if (backEnd_.devicesAreLocked) {
-    EXPECT_EQ(second.handle, INVALID_FILE_HANDLE);
-    EXPECT_EQ(second.lastError, os_error::SHARING_VIOLATION);
-  } else {
-    ASSERT_NE(second.handle, INVALID_FILE_HANDLE) << "error " << second.lastError;
-    EXPECT_EQ(files_.getFileType(second.handle), platform::FILE_KIND_CHAR);
-  }
+  ASSERT_NE(second.handle, INVALID_FILE_HANDLE) << "error " << second.lastError;
+  EXPECT_EQ(files_.getFileType(second.handle), platform::FILE_KIND_CHAR);
+  close(second.handle);
   close(first);
 }
 

@@ -22,7 +22,6 @@ FileSystemBackEnd memoryBackEnd() {
       .reportsAnExistingFile = true,
       .takesEveryWin32Disposition = false,
       .aWriteSharerTakesNoLock = false,
-      .devicesAreLocked = false,
       .writesAlwaysAppend = false,
       .win32Handles = false,
       .processWideErrorMode = false,

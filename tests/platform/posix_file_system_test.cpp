@@ -27,7 +27,6 @@ FileSystemBackEnd nativeBackEnd() {
           .reportsAnExistingFile = false,
           .takesEveryWin32Disposition = false,
           .aWriteSharerTakesNoLock = true,
-          .devicesAreLocked = true,
           .writesAlwaysAppend = true,
           .win32Handles = false,
           .processWideErrorMode = false,

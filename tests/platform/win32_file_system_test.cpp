@@ -22,7 +22,6 @@ FileSystemBackEnd nativeBackEnd() {
           .reportsAnExistingFile = true,
           .takesEveryWin32Disposition = true,
           .aWriteSharerTakesNoLock = false,
-          .devicesAreLocked = false,
           .writesAlwaysAppend = false,
           .win32Handles = true,
           .processWideErrorMode = true,

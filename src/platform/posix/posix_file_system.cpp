@@ -171,7 +171,9 @@ std::uint32_t settleOpened(PosixFileSystem::LockCall lock, int fd, int lockOpera
   // Where the OS lets a running program be opened for writing (under an
   // emulator, say), this run still never writes its own file.
   if (writes && S_ISREG(status.st_mode) && isOwnExecutable(status)) return os_error::ACCESS_DENIED;
-  if (lockOperation != 0) {
+  // Only a disk file is shared out by locks: a device, pipe or socket opens
+  // whatever else holds it, as Win32 devices do.
+  if (lockOperation != 0 && S_ISREG(status.st_mode)) {
     const std::uint32_t refusal = lockHeld(lock, fd, lockOperation);
     if (refusal != os_error::SUCCESS) return refusal;
   }
