@@ -12,6 +12,7 @@
 #include "fuzz_support.h"
 #include "picker/signature_list.h"
 #include "platform/memory_file_system.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -62,9 +63,12 @@ struct Loaded {
 };
 
 Loaded load(MemoryFileSystem& memory, kestrune::platform::FileSystem& files) {
-  kestrune::fuzz::ConsoleRun run(80, 25, files);
-  Loaded loaded{kestrune::loadSignatureList(run.state.channels), run.state.failures.runError};
-  require(run.state.channels.table.open.empty());
+  kestrune::testing::TestPlatform run(80, 25, &files);
+  Loaded loaded;
+  kestrune::fuzz::requireNoExit(
+      [&] { loaded.table = kestrune::loadSignatureList(run.run.channels); });
+  loaded.runError = run.run.failures.runError;
+  require(run.run.channels.table.open.empty());
   require(memory.openHandleCount() == 0);
   return loaded;
 }

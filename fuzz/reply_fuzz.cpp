@@ -15,10 +15,12 @@
 #include "console/reply_entry.h"
 #include "console/screen_output.h"
 #include "fuzz_support.h"
+#include "support/test_keys.h"
+#include "support/test_process.h"
 
 namespace {
 
-using kestrune::fuzz::keyEvent;
+using kestrune::testing::keyEvent;
 using kestrune::fuzz::require;
 using kestrune::platform::CharCell;
 using kestrune::platform::Coord;
@@ -199,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int height = input.ConsumeIntegralInRange(1, 30);
   MemoryConsole memory(width, height);
   WatchedConsole console(memory);
-  kestrune::fuzz::TrappingProcess process;
+  kestrune::testing::TestProcess process;
   kestrune::Failures failures(process);
   kestrune::ScreenContext rt(console, failures);
 
@@ -227,7 +229,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.leftTheTop = console.leftTheTop;
     memory.pushInput(keyEvent(true, ENTER, 0x1C, 0));
   });
-  const std::string reply = kestrune::readReply(rt);
+  std::string reply;
+  kestrune::fuzz::requireNoExit([&] { reply = kestrune::readReply(rt); });
 
   require(reply.size() <= kestrune::REPLY_CAPACITY);
   typed.requireSame(reply);

@@ -14,12 +14,13 @@
 #include "fuzz_support.h"
 #include "platform/posix/code_page_437.h"
 #include "platform/posix/screen_renderer.h"
-#include "terminal_model.h"
+#include "support/terminal_model.h"
+#include "support/whole_run.h"
 
 namespace {
 
 using kestrune::fuzz::require;
-using kestrune::fuzz::TerminalModel;
+using kestrune::testing::TerminalModel;
 using kestrune::platform::GlyphEncoding;
 using kestrune::platform::MemoryConsole;
 using kestrune::platform::ScreenFrame;
@@ -62,6 +63,7 @@ class Terminal {
     std::string bytes;
     renderer_.render(frame, bytes);
     model_.feed(bytes);
+    require(!model_.faulty());
     requireSamePicture(frame);
   }
 
@@ -101,8 +103,8 @@ void requireCursorInside(const MemoryConsole& console) {
   require(console.cursor().y >= 0 && console.cursor().y < console.height());
 }
 
-void applyOne(FuzzedDataProvider& input, kestrune::fuzz::ConsoleRun& run, Terminal& terminal) {
-  kestrune::ScreenContext& rt = run.state.screen;
+void applyOne(FuzzedDataProvider& input, kestrune::testing::TestPlatform& run, Terminal& terminal) {
+  kestrune::ScreenContext& rt = run.run.screen;
   switch (input.ConsumeIntegralInRange(0, 14)) {
     case 0:
       kestrune::setColor(rt, input.ConsumeIntegralInRange(-2, 3000),
@@ -171,15 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GlyphEncoding encoding = input.ConsumeBool() ? GlyphEncoding::ascii : GlyphEncoding::utf8;
   const int width = input.ConsumeIntegralInRange(1, WIDEST);
   const int height = heightFor(input, width);
-  kestrune::fuzz::NoFiles files;
-  kestrune::fuzz::ConsoleRun run(width, height, files);
-  run.state.screen.state.cursorShape.visible = input.ConsumeBool();
+  kestrune::testing::TestPlatform run(width, height);
+  run.run.screen.state.cursorShape.visible = input.ConsumeBool();
   Terminal terminal(encoding);
   terminal.show(run.console);
-  while (input.remaining_bytes() > 0) {
-    applyOne(input, run, terminal);
-    requireCursorInside(run.console);
-  }
+  kestrune::fuzz::requireNoExit([&] {
+    while (input.remaining_bytes() > 0) {
+      applyOne(input, run, terminal);
+      requireCursorInside(run.console);
+    }
+  });
   terminal.show(run.console);
   return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "support/test_platform.h"
 
 namespace kestrune {
 namespace {

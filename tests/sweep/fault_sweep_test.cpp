@@ -19,7 +19,9 @@
 #include "frame/start_up.h"
 #include "picker/signature_append.h"
 #include "platform/services.h"
-#include "support/test_platform.h"
+#include "support/test_contexts.h"
+#include "support/test_keys.h"
+#include "support/test_process.h"
 #include "sweep_platform.h"
 #include "textfile/file_channels.h"
 
