@@ -2,7 +2,8 @@
 // screen operations on a buffer of random size, with resizes, and renders in
 // between. After every operation the cursor is inside the buffer; after
 // every render the picture that the renderer's bytes make on a terminal
-// equals the console's cells, colours and cursor.
+// equals the console's cells, colours and cursor, drawn with automatic
+// margins off.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -64,6 +65,7 @@ class Terminal {
     renderer_.render(frame, bytes);
     model_.feed(bytes);
     require(!model_.faulty());
+    require(model_.lastColumnWritesWithMargins() == 0);  // no terminal may scroll
     requireSamePicture(frame);
   }
 
