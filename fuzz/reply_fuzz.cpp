@@ -13,7 +13,9 @@
 #include <string>
 
 #include "console/reply_entry.h"
+#include "console/screen_context.h"
 #include "console/screen_output.h"
+#include "frame/run_error.h"
 #include "fuzz_support.h"
 #include "support/test_keys.h"
 #include "support/test_process.h"
