@@ -16,7 +16,7 @@
 #include "platform/posix/code_page_437.h"
 #include "platform/posix/screen_renderer.h"
 #include "support/terminal_model.h"
-#include "support/whole_run.h"
+#include "support/test_contexts.h"
 
 namespace {
 
@@ -105,8 +105,8 @@ void requireCursorInside(const MemoryConsole& console) {
   require(console.cursor().y >= 0 && console.cursor().y < console.height());
 }
 
-void applyOne(FuzzedDataProvider& input, kestrune::testing::TestPlatform& run, Terminal& terminal) {
-  kestrune::ScreenContext& rt = run.run.screen;
+void applyOne(FuzzedDataProvider& input, kestrune::testing::TestScreen& run, Terminal& terminal) {
+  kestrune::ScreenContext& rt = run.screen;
   switch (input.ConsumeIntegralInRange(0, 14)) {
     case 0:
       kestrune::setColor(rt, input.ConsumeIntegralInRange(-2, 3000),
@@ -175,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GlyphEncoding encoding = input.ConsumeBool() ? GlyphEncoding::ascii : GlyphEncoding::utf8;
   const int width = input.ConsumeIntegralInRange(1, WIDEST);
   const int height = heightFor(input, width);
-  kestrune::testing::TestPlatform run(width, height);
-  run.run.screen.state.cursorShape.visible = input.ConsumeBool();
+  kestrune::testing::TestScreen run(width, height);
+  run.screen.state.cursorShape.visible = input.ConsumeBool();
   Terminal terminal(encoding);
   terminal.show(run.console);
   kestrune::fuzz::requireNoExit([&] {

@@ -2,7 +2,6 @@
 #include "support/refusing_file_system.h"
 #include "support/test_contexts.h"
 #include "support/test_keys.h"
-#include "support/whole_run.h"
 
 namespace kestrune::testing {
 
@@ -84,14 +83,6 @@ void endWhenKeysRunOut(platform::MemoryConsole& console) {
 }
 
 TestScreen::TestScreen(int width, int height) : console(width, height) {
-  endWhenKeysRunOut(console);
-}
-
-TestPlatform::TestPlatform(int width, int height, platform::FileSystem* files,
-                           std::string commandLine, platform::CommandLineStyle style)
-    : console(width, height),
-      services{console, files ? *files : refusingFiles, process, std::move(commandLine), style},
-      run(services) {
   endWhenKeysRunOut(console);
 }
 
