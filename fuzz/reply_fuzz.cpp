@@ -22,7 +22,6 @@
 
 namespace {
 
-using kestrune::testing::keyEvent;
 using kestrune::fuzz::require;
 using kestrune::platform::CharCell;
 using kestrune::platform::Coord;
@@ -30,6 +29,7 @@ using kestrune::platform::CursorInfo;
 using kestrune::platform::InputEventType;
 using kestrune::platform::InputRecord;
 using kestrune::platform::MemoryConsole;
+using kestrune::testing::keyEvent;
 
 constexpr std::uint8_t ENTER = 13;
 constexpr std::uint8_t BACKSPACE = 8;

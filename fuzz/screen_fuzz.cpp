@@ -21,10 +21,10 @@
 namespace {
 
 using kestrune::fuzz::require;
-using kestrune::testing::TerminalModel;
 using kestrune::platform::GlyphEncoding;
 using kestrune::platform::MemoryConsole;
 using kestrune::platform::ScreenFrame;
+using kestrune::testing::TerminalModel;
 
 constexpr int WIDEST = 300;
 constexpr int TALLEST = 40;

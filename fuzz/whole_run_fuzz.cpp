@@ -29,13 +29,13 @@
 namespace {
 
 using kestrune::fuzz::require;
-using kestrune::testing::keyDown;
-using kestrune::testing::keyEvent;
-using kestrune::testing::pressKey;
 using kestrune::platform::InputEventType;
 using kestrune::platform::InputRecord;
 using kestrune::platform::MemoryConsole;
 using kestrune::platform::MemoryFileSystem;
+using kestrune::testing::keyDown;
+using kestrune::testing::keyEvent;
+using kestrune::testing::pressKey;
 
 constexpr std::uint8_t ENTER = 13;
 constexpr std::uint8_t BACKSPACE = 8;
@@ -186,9 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool posix = input.ConsumeBool();
   const int width = input.ConsumeIntegralInRange(1, 120);
   kestrune::testing::TestPlatform run(width, input.ConsumeIntegralInRange(1, 40), &files,
-                                 posix ? std::string(target) : "k " + std::string(target),
-                                 posix ? kestrune::platform::CommandLineStyle::posix
-                                       : kestrune::platform::CommandLineStyle::windows);
+                                      posix ? std::string(target) : "k " + std::string(target),
+                                      posix ? kestrune::platform::CommandLineStyle::posix
+                                            : kestrune::platform::CommandLineStyle::windows);
   Script script(input, run.console);
   run.console.onInputIdle([&script] { script.next(); });
 

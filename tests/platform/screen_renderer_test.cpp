@@ -216,7 +216,7 @@ TEST_P(Colours, FollowTheConsoleToAnsiRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attributes, Colours,
-                         ::testing::Values(ColourCase{0x07, 0x07, true},  // the terminal's own
+                         ::testing::Values(ColourCase{0x07, 0x07, true},   // the terminal's own
                                            ColourCase{0x1F, 0x1F, false},  // white on blue
                                            ColourCase{0x0F, 0x0F, false},  // bright white on black
                                            ColourCase{0x70, 0x70, false},  // black on grey

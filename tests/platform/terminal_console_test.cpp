@@ -18,8 +18,8 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/repainting_file_system.h"
 #include "read_until.h"
-#include "support/temp_directory.h"
 #include "support/refusing_file_system.h"
+#include "support/temp_directory.h"
 #include "support/terminal_model.h"
 #include "support/test_keys.h"
 
@@ -390,14 +390,12 @@ TerminalModel terminalShowing(int width, int height, const std::string& bytes) {
 
 TEST_F(ResizedTerminal, NextLookRepaintsEveryCell) {
   peek(*console_);
-  readUntil(master_, [](const std::string& seen) {
-    return terminalShowing(40, 10, seen).everyCellDrawn();
-  });
+  readUntil(master_,
+            [](const std::string& seen) { return terminalShowing(40, 10, seen).everyCellDrawn(); });
   resizeTo(60, 20);
   peek(*console_);
-  const std::string seen = readUntil(master_, [](const std::string& s) {
-    return terminalShowing(60, 20, s).everyCellDrawn();
-  });
+  const std::string seen = readUntil(
+      master_, [](const std::string& s) { return terminalShowing(60, 20, s).everyCellDrawn(); });
   const TerminalModel terminal = terminalShowing(60, 20, seen);
   EXPECT_FALSE(terminal.faulty()) << terminal.fault();
   EXPECT_TRUE(terminal.everyCellDrawn());

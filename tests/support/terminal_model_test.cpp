@@ -58,7 +58,9 @@ TEST_P(Refused, IsAFaultAndStopsTheModel) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, Refused,
     ::testing::Values(RefusedCase{"tab", "\n\t"}, RefusedCase{"backspace", "\n\b"},
-                      RefusedCase{"escape without CSI", "\n\x1b" "7"},
+                      RefusedCase{"escape without CSI",
+                                  "\n\x1b"
+                                  "7"},
                       RefusedCase{"erase in display", "\n\x1b[2J"},
                       RefusedCase{"cursor up", "\n\x1b[A"},
                       RefusedCase{"unknown private mode", "\n\x1b[?1049h"},
