@@ -92,7 +92,7 @@ TEST(ScreenRenderer, FirstPictureDrawsEveryCellWithMarginsOff) {
   cellOf(frame, 3, 1).character = 'Z';  // the bottom-right cell
   terminal.show(frame);
   EXPECT_TRUE(terminal.model.everyCellDrawn());
-  EXPECT_EQ(terminal.model.text(), "       Z");
+  EXPECT_EQ(terminal.model.text(), U"       Z");
   EXPECT_FALSE(terminal.model.autoWrap());
   terminal.expectShows(frame);
 }

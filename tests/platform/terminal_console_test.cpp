@@ -73,10 +73,17 @@ class TerminalConsoleTest : public ::testing::Test {
     }
   }
 
-  /// The picture the terminal showed before, with `glyph` at `x`, `y`.
-  static std::string textWith(std::string text, int x, int y, char glyph) {
-    text[static_cast<std::size_t>(y * 80 + x)] = glyph;
-    return text;
+  /// Shows the first picture, then puts `glyph` at `at` in the buffer,
+  /// which shows nothing yet; returns the picture the terminal should show
+  /// once it does.
+  std::u32string firstPictureThenOneCell(char glyph, Coord at) {
+    peek(*console_);
+    writes();
+    std::u32string expected = terminal_.text();
+    expected[static_cast<std::size_t>(at.y * 80 + at.x)] = static_cast<char32_t>(glyph);
+    const CharCell cell{static_cast<std::uint8_t>(glyph), 0x07};
+    console_->writeOutputRow({&cell, 1}, at);
+    return expected;
   }
 
   int screen_[2] = {-1, -1};
@@ -110,7 +117,7 @@ TEST_F(TerminalConsoleTest, FirstLookDrawsEveryCellInOneWrite) {
   EXPECT_FALSE(peek(*console_));
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(terminal_.text(), "hi" + std::string(80 * 25 - 2, ' '));
+  EXPECT_EQ(terminal_.text(), U"hi" + std::u32string(80 * 25 - 2, U' '));
 }
 
 TEST_F(TerminalConsoleTest, FullScreenOfOneColourIsOneCheapWrite) {
@@ -122,7 +129,7 @@ TEST_F(TerminalConsoleTest, FullScreenOfOneColourIsOneCheapWrite) {
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_LE(static_cast<double>(sent[0].size()), 1.3 * 80 * 25);
-  EXPECT_EQ(terminal_.text(), std::string(80 * 25, '#'));
+  EXPECT_EQ(terminal_.text(), std::u32string(80 * 25, U'#'));
   EXPECT_EQ(terminal_.at(0, 0).colours, 0x1F);
   EXPECT_EQ(terminal_.at(79, 24).colours, 0x1F);
 }
@@ -182,15 +189,11 @@ TEST_F(TerminalConsoleTest, EscIsTheEscKeyFiftyMillisecondsOn) {
 }
 
 TEST_F(TerminalConsoleTest, PauseShowsTheScreenFirst) {
-  peek(*console_);
-  writes();
-  const std::string before = terminal_.text();
-  const CharCell cell{'z', 0x07};
-  console_->writeOutputRow({&cell, 1}, {5, 5});
+  const std::u32string expected = firstPictureThenOneCell('z', {5, 5});
   console_->sleep(1ms);
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(terminal_.text(), textWith(before, 5, 5, 'z'));
+  EXPECT_EQ(terminal_.text(), expected);
 }
 
 TEST_F(TerminalConsoleTest, PauseLastsAtLeastItsLength) {
@@ -221,15 +224,11 @@ TEST_F(TerminalConsoleTest, RepaintRequestDrawsEveryCellAgain) {
 }
 
 TEST_F(TerminalConsoleTest, EndOfRunRepaintSendsTheLastChanges) {
-  peek(*console_);
-  writes();
-  const std::string before = terminal_.text();
-  const CharCell cell{'q', 0x07};
-  console_->writeOutputRow({&cell, 1}, {0, 0});
+  const std::u32string expected = firstPictureThenOneCell('q', {0, 0});
   console_->repaint();
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(terminal_.text(), textWith(before, 0, 0, 'q'));
+  EXPECT_EQ(terminal_.text(), expected);
 }
 
 TEST_F(TerminalConsoleTest, LookAtAnEmptyQueueNeverWaits) {
@@ -296,15 +295,11 @@ class RepaintingFilesTest : public TerminalConsoleTest {
 };
 
 TEST_F(RepaintingFilesTest, FileCallShowsTheScreenFirst) {
-  peek(*console_);
-  writes();
-  const std::string before = terminal_.text();
-  const CharCell cell{'w', 0x07};
-  console_->writeOutputRow({&cell, 1}, {2, 2});
+  const std::u32string expected = firstPictureThenOneCell('w', {2, 2});
   callTheFileSystem();
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(terminal_.text(), textWith(before, 2, 2, 'w'));
+  EXPECT_EQ(terminal_.text(), expected);
   EXPECT_EQ(files_.getLastError(), os_error::ACCESS_DENIED) << "the call itself went through";
 }
 

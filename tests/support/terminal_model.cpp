@@ -9,19 +9,6 @@ unsigned consoleColour(int ansi) {
   return ((a & 1U) << 2) | (a & 2U) | ((a & 4U) >> 2);
 }
 
-void appendUtf8(std::string& out, char32_t glyph) {
-  if (glyph < 0x80) {
-    out.push_back(static_cast<char>(glyph));
-  } else if (glyph < 0x800) {
-    out.push_back(static_cast<char>(0xC0U | (glyph >> 6)));
-    out.push_back(static_cast<char>(0x80U | (glyph & 0x3FU)));
-  } else {
-    out.push_back(static_cast<char>(0xE0U | (glyph >> 12)));
-    out.push_back(static_cast<char>(0x80U | ((glyph >> 6) & 0x3FU)));
-    out.push_back(static_cast<char>(0x80U | (glyph & 0x3FU)));
-  }
-}
-
 }  // namespace
 
 void TerminalModel::resize(int width, int height) {
@@ -39,17 +26,14 @@ void TerminalModel::feed(std::string_view bytes) {
   expect(utf8Left_ == 0, "half a glyph");
 }
 
-std::string TerminalModel::row(int y) const {
-  std::string out;
-  for (int x = 0; x < width_; ++x) {
-    const char32_t glyph = at(x, y).glyph;
-    appendUtf8(out, glyph == UNKNOWN_GLYPH ? U'\uFFFD' : glyph);
-  }
+std::u32string TerminalModel::row(int y) const {
+  std::u32string out;
+  for (int x = 0; x < width_; ++x) out.push_back(at(x, y).glyph);
   return out;
 }
 
-std::string TerminalModel::text() const {
-  std::string out;
+std::u32string TerminalModel::text() const {
+  std::u32string out;
   for (int y = 0; y < height_; ++y) out += row(y);
   return out;
 }

@@ -59,10 +59,10 @@ class TerminalModel {
   /// The colours the next glyph takes.
   const Cell& pen() const { return pen_; }
   const Cell& at(int x, int y) const { return cells_[index(x, y)]; }
-  /// The glyphs of row `y`, in UTF-8 (the unknown glyph as U+FFFD).
-  std::string row(int y) const;
+  /// The glyphs of row `y`.
+  std::u32string row(int y) const;
   /// The glyphs of every row, one after the other.
-  std::string text() const;
+  std::u32string text() const;
   /// Whether every cell was drawn since the model began or was resized.
   bool everyCellDrawn() const;
 

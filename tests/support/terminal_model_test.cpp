@@ -11,9 +11,9 @@ TEST(TerminalModel, KeepsWhatTheBytesDraw) {
   TerminalModel terminal(4, 2);
   terminal.feed("\x1b[0m\x1b[?7l\x1b[H\x1b[97;44mab\r\n\x1b[39;49m\xE2\x99\xAA\x1b[2;4Hz\x1b[1;2H");
   ASSERT_FALSE(terminal.faulty()) << terminal.fault();
-  // Cells never drawn show as U+FFFD.
-  EXPECT_EQ(terminal.row(0), "ab\xEF\xBF\xBD\xEF\xBF\xBD");
-  EXPECT_EQ(terminal.row(1), "\xE2\x99\xAA\xEF\xBF\xBD\xEF\xBF\xBDz");
+  constexpr char32_t NONE = TerminalModel::UNKNOWN_GLYPH;  // never drawn
+  EXPECT_EQ(terminal.row(0), (std::u32string{U'a', U'b', NONE, NONE}));
+  EXPECT_EQ(terminal.row(1), (std::u32string{U'\u266A', NONE, NONE, U'z'}));
   EXPECT_EQ(terminal.at(0, 0).colours, 0x1F);
   EXPECT_FALSE(terminal.at(0, 0).defaultForeground);
   EXPECT_TRUE(terminal.at(0, 1).defaultBackground);
@@ -52,7 +52,7 @@ TEST_P(Refused, IsAFaultAndStopsTheModel) {
   terminal.feed("\x1b[?7l" + GetParam().bytes + "x");
   EXPECT_TRUE(terminal.faulty());
   EXPECT_FALSE(terminal.fault().empty());
-  EXPECT_NE(terminal.row(1).substr(0, 1), "x") << "nothing drawn after the fault";
+  EXPECT_NE(terminal.at(0, 1).glyph, U'x') << "nothing drawn after the fault";
 }
 
 INSTANTIATE_TEST_SUITE_P(
