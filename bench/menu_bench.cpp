@@ -15,16 +15,14 @@
 #include "platform/memory_console.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
+#include "support/test_keys.h"
+#include "support/test_process.h"
+#include "support/typed_keyboard.h"
 
 namespace kestrune {
 namespace {
 
 constexpr int LARGEST_COUNT = 32767;
-
-class NoProcess final : public platform::Process {
- public:
-  [[noreturn]] void exitProcess(int) override { std::abort(); }
-};
 
 /// The table the largest list file gives: "Signature number N" entries.
 SignatureTable largestTable() {
@@ -40,25 +38,9 @@ SignatureTable largestTable() {
   return table;
 }
 
-/// A keyboard with one Enter typed on it: the read end of a pipe.
-class EnterTyped {
- public:
-  EnterTyped() {
-    if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0 || ::write(fds_[1], "\r", 1) != 1) std::abort();
-  }
-  ~EnterTyped() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int fd() const { return fds_[0]; }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
 /// Draws the menu of `table` on `console` and takes the typed reply.
 std::int16_t showMenu(platform::Console& console, const SignatureTable& table) {
-  NoProcess process;
+  testing::TestProcess process;
   Failures failures(process);
   ScreenContext screen(console, failures);
   return selectSignature(screen, table);
@@ -70,7 +52,7 @@ void BM_MenuOnATerminal(benchmark::State& state) {
   platform::TerminalRequests requests;
   for (auto _ : state) {
     state.PauseTiming();
-    const EnterTyped keyboard;
+    const testing::TypedKeyboard keyboard("\r");
     platform::TerminalConsole console({screen, keyboard.fd(), true}, requests, [] {});
     state.ResumeTiming();
     benchmark::DoNotOptimize(showMenu(console, table));
@@ -84,9 +66,7 @@ void BM_MenuInMemory(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     platform::MemoryConsole console(80, 25);
-    platform::InputRecord enter;
-    enter.key = {true, 1, 0, 0x1C, '\r', 0};
-    console.pushInput(enter);
+    console.pushInput(testing::keyDown('\r', 0x1C));
     state.ResumeTiming();
     benchmark::DoNotOptimize(showMenu(console, table));
   }

@@ -20,6 +20,10 @@
 #include "platform/posix/repainting_file_system.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
+#include "support/temp_directory.h"
+#include "support/test_keys.h"
+#include "support/test_process.h"
+#include "support/typed_keyboard.h"
 
 namespace kestrune {
 namespace {
@@ -27,28 +31,11 @@ namespace {
 constexpr int LARGEST_COUNT = 32767;
 constexpr int LONG_SIGNATURE_LINES = 100000;
 
-class AbortingProcess final : public platform::Process {
- public:
-  [[noreturn]] void exitProcess(int) override { std::abort(); }
-};
-
 /// A fresh directory, current while it lives.
 class BenchDirectory {
- public:
-  BenchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "kestrune-bench-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~BenchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
+  testing::TempDirectory directory_;
+  testing::CurrentDirectory current_{directory_.path()};
 };
 
 /// A list of 32,767 entries.
@@ -80,16 +67,14 @@ class LongSignature {
 };
 
 void pressEnter(platform::MemoryConsole& console) {
-  platform::InputRecord press;
-  press.key = {true, 1, 0, 0x1C, '\r', 0};
-  console.pushInput(press);
+  console.pushInput(testing::keyDown('\r', 0x1C));
 }
 
 void BM_WholeRunWithTheLargestMenu(benchmark::State& state) {
   const LargestList list;
   const auto height = static_cast<int>(state.range(0));
   platform::PosixFileSystem files;
-  AbortingProcess process;
+  testing::TestProcess process;
   for (auto _ : state) {
     platform::MemoryConsole console(80, height);
     pressEnter(console);  // leaves the continue prompt
@@ -106,36 +91,18 @@ void BM_WholeRunWithTheLargestMenu(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeRunWithTheLargestMenu)->Arg(25)->Arg(300)->Unit(benchmark::kMillisecond);
 
-/// A keyboard with keys already typed on it: the read end of a pipe.
-class TypedKeyboard {
- public:
-  explicit TypedKeyboard(std::string_view keys) {
-    if (::pipe2(fds_, O_NONBLOCK | O_CLOEXEC) != 0) std::abort();
-    if (::write(fds_[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      std::abort();
-  }
-  ~TypedKeyboard() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int fd() const { return fds_[0]; }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
 // Arg 0: the file system alone; 1: behind the repaint before every call.
 void BM_WholeRunOnATerminalAppendingALongSignature(benchmark::State& state) {
   const LongSignature signature;
   const bool repainting = state.range(0) != 0;
   const int screen = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   platform::PosixFileSystem posixFiles;
-  AbortingProcess process;
+  testing::TestProcess process;
   platform::TerminalRequests requests;
   for (auto _ : state) {
     state.PauseTiming();
     std::filesystem::remove("target.txt");
-    const TypedKeyboard keyboard("\r1\r");  // on to the menu, then entry 1
+    const testing::TypedKeyboard keyboard("\r1\r");  // on to the menu, then entry 1
     state.ResumeTiming();
     platform::TerminalConsole console({screen, keyboard.fd(), true}, requests, [] {});
     platform::RepaintingFileSystem repaintingFiles(posixFiles, console);

@@ -15,6 +15,7 @@
 #include "frame/command_tail.h"
 #include "fuzz_support.h"
 #include "platform/posix/command_line.h"
+#include "support/whole_run.h"
 
 namespace {
 
@@ -70,14 +71,13 @@ void requireWindowsTail(std::string_view line) {
   requireTail(line, start);
   require(kestrune::findCommandTail(line, CommandLineStyle::windows) == start);
 
-  kestrune::fuzz::NoFiles files;
-  kestrune::fuzz::ConsoleRun run(1, 1, files, std::string(line), CommandLineStyle::windows);
-  run.state.commandLine.tailStart = start;
-  const std::string tail = kestrune::commandTail(run.state.commandLine);
+  kestrune::testing::TestPlatform run(1, 1, nullptr, std::string(line), CommandLineStyle::windows);
+  run.run.commandLine.tailStart = start;
+  const std::string tail = kestrune::commandTail(run.run.commandLine);
   require(tail == line.substr(start));
   std::string unquoted = tail;
   std::erase(unquoted, QUOTE);
-  require(kestrune::targetPath(run.state.commandLine) == unquoted);
+  require(kestrune::targetPath(run.run.commandLine) == unquoted);
 }
 
 /// The program name, then every argument; `bytes` cut at its zero bytes.
@@ -100,22 +100,23 @@ void requirePosixTail(std::string_view bytes) {
   for (std::size_t i = 1; i < arguments.size(); ++i)
     joined.append(i > 1 ? " " : "").append(arguments[i]);
 
-  kestrune::fuzz::NoFiles files;
-  kestrune::fuzz::ConsoleRun run(
-      1, 1, files,
+  kestrune::testing::TestPlatform run(
+      1, 1, nullptr,
       kestrune::platform::joinArguments(static_cast<int>(arguments.size()), argv.data()),
       CommandLineStyle::posix);
-  run.state.commandLine.tailStart =
-      kestrune::findCommandTail(run.state.commandLine.text, CommandLineStyle::posix);
-  require(kestrune::commandTail(run.state.commandLine) == joined);
-  require(kestrune::targetPath(run.state.commandLine) == joined);
+  run.run.commandLine.tailStart =
+      kestrune::findCommandTail(run.run.commandLine.text, CommandLineStyle::posix);
+  require(kestrune::commandTail(run.run.commandLine) == joined);
+  require(kestrune::targetPath(run.run.commandLine) == joined);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  requireWindowsTail(bytes);
-  requirePosixTail(bytes);
+  kestrune::fuzz::requireNoExit([bytes] {
+    requireWindowsTail(bytes);
+    requirePosixTail(bytes);
+  });
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/posix/key_decoder.h"
 
 namespace {
@@ -21,9 +22,7 @@ constexpr std::uint32_t KNOWN_STATE =
     kestrune::platform::KEY_STATE_SHIFT | kestrune::platform::KEY_STATE_LEFT_ALT |
     kestrune::platform::KEY_STATE_LEFT_CTRL | kestrune::platform::KEY_STATE_ENHANCED;
 
-void require(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using kestrune::fuzz::require;
 
 /// Every key is a press and then the release of the same key, with a
 /// character or a scan code, and only the state bits a terminal can tell.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "numtext/extended_bits.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/number_format.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-void require(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using kestrune::fuzz::require;
 
 /// Every screen form fits the 7-digit layout and ends in one blank.
 void checkScreenForm(kestrune::Extended value) {

@@ -13,12 +13,15 @@
 #include <string>
 
 #include "console/reply_entry.h"
+#include "console/screen_context.h"
 #include "console/screen_output.h"
+#include "frame/run_error.h"
 #include "fuzz_support.h"
+#include "support/test_keys.h"
+#include "support/test_process.h"
 
 namespace {
 
-using kestrune::fuzz::keyEvent;
 using kestrune::fuzz::require;
 using kestrune::platform::CharCell;
 using kestrune::platform::Coord;
@@ -26,6 +29,7 @@ using kestrune::platform::CursorInfo;
 using kestrune::platform::InputEventType;
 using kestrune::platform::InputRecord;
 using kestrune::platform::MemoryConsole;
+using kestrune::testing::keyEvent;
 
 constexpr std::uint8_t ENTER = 13;
 constexpr std::uint8_t BACKSPACE = 8;
@@ -199,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int height = input.ConsumeIntegralInRange(1, 30);
   MemoryConsole memory(width, height);
   WatchedConsole console(memory);
-  kestrune::fuzz::TrappingProcess process;
+  kestrune::testing::TestProcess process;
   kestrune::Failures failures(process);
   kestrune::ScreenContext rt(console, failures);
 
@@ -227,7 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shown.leftTheTop = console.leftTheTop;
     memory.pushInput(keyEvent(true, ENTER, 0x1C, 0));
   });
-  const std::string reply = kestrune::readReply(rt);
+  std::string reply;
+  kestrune::fuzz::requireNoExit([&] { reply = kestrune::readReply(rt); });
 
   require(reply.size() <= kestrune::REPLY_CAPACITY);
   typed.requireSame(reply);

@@ -2,7 +2,8 @@
 // screen operations on a buffer of random size, with resizes, and renders in
 // between. After every operation the cursor is inside the buffer; after
 // every render the picture that the renderer's bytes make on a terminal
-// equals the console's cells, colours and cursor.
+// equals the console's cells, colours and cursor, drawn with automatic
+// margins off.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstddef>
@@ -14,15 +15,16 @@
 #include "fuzz_support.h"
 #include "platform/posix/code_page_437.h"
 #include "platform/posix/screen_renderer.h"
-#include "terminal_model.h"
+#include "support/terminal_model.h"
+#include "support/test_contexts.h"
 
 namespace {
 
 using kestrune::fuzz::require;
-using kestrune::fuzz::TerminalModel;
 using kestrune::platform::GlyphEncoding;
 using kestrune::platform::MemoryConsole;
 using kestrune::platform::ScreenFrame;
+using kestrune::testing::TerminalModel;
 
 constexpr int WIDEST = 300;
 constexpr int TALLEST = 40;
@@ -62,6 +64,8 @@ class Terminal {
     std::string bytes;
     renderer_.render(frame, bytes);
     model_.feed(bytes);
+    require(!model_.faulty());
+    require(model_.lastColumnWritesWithMargins() == 0);  // no terminal may scroll
     requireSamePicture(frame);
   }
 
@@ -101,8 +105,8 @@ void requireCursorInside(const MemoryConsole& console) {
   require(console.cursor().y >= 0 && console.cursor().y < console.height());
 }
 
-void applyOne(FuzzedDataProvider& input, kestrune::fuzz::ConsoleRun& run, Terminal& terminal) {
-  kestrune::ScreenContext& rt = run.state.screen;
+void applyOne(FuzzedDataProvider& input, kestrune::testing::TestScreen& run, Terminal& terminal) {
+  kestrune::ScreenContext& rt = run.screen;
   switch (input.ConsumeIntegralInRange(0, 14)) {
     case 0:
       kestrune::setColor(rt, input.ConsumeIntegralInRange(-2, 3000),
@@ -171,15 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GlyphEncoding encoding = input.ConsumeBool() ? GlyphEncoding::ascii : GlyphEncoding::utf8;
   const int width = input.ConsumeIntegralInRange(1, WIDEST);
   const int height = heightFor(input, width);
-  kestrune::fuzz::NoFiles files;
-  kestrune::fuzz::ConsoleRun run(width, height, files);
-  run.state.screen.state.cursorShape.visible = input.ConsumeBool();
+  kestrune::testing::TestScreen run(width, height);
+  run.screen.state.cursorShape.visible = input.ConsumeBool();
   Terminal terminal(encoding);
   terminal.show(run.console);
-  while (input.remaining_bytes() > 0) {
-    applyOne(input, run, terminal);
-    requireCursorInside(run.console);
-  }
+  kestrune::fuzz::requireNoExit([&] {
+    while (input.remaining_bytes() > 0) {
+      applyOne(input, run, terminal);
+      requireCursorInside(run.console);
+    }
+  });
   terminal.show(run.console);
   return 0;
 }

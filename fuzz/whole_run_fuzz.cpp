@@ -23,15 +23,19 @@
 #include "picker/signature_append.h"
 #include "picker/signature_list.h"
 #include "platform/memory_file_system.h"
+#include "support/test_keys.h"
+#include "support/whole_run.h"
 
 namespace {
 
-using kestrune::fuzz::keyEvent;
 using kestrune::fuzz::require;
 using kestrune::platform::InputEventType;
 using kestrune::platform::InputRecord;
 using kestrune::platform::MemoryConsole;
 using kestrune::platform::MemoryFileSystem;
+using kestrune::testing::keyDown;
+using kestrune::testing::keyEvent;
+using kestrune::testing::pressKey;
 
 constexpr std::uint8_t ENTER = 13;
 constexpr std::uint8_t BACKSPACE = 8;
@@ -86,7 +90,7 @@ class Script {
 
   void next() {
     if (input_.remaining_bytes() == 0) {
-      console_.pushInput(keyEvent(true, ENTER, 0x1C, 0));  // the script is over: finish the run
+      console_.pushInput(keyDown(ENTER, 0x1C));  // the script is over: finish the run
       return;
     }
     switch (input_.ConsumeIntegralInRange(0, 7)) {
@@ -116,8 +120,7 @@ class Script {
 
  private:
   void press(std::uint8_t character, std::uint16_t scanCode) {
-    console_.pushInput(keyEvent(true, character, scanCode, 0));
-    console_.pushInput(keyEvent(false, character, scanCode, 0));
+    pressKey(console_, character, scanCode);
   }
 
   FuzzedDataProvider& input_;
@@ -182,14 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const bool posix = input.ConsumeBool();
   const int width = input.ConsumeIntegralInRange(1, 120);
-  kestrune::fuzz::ConsoleRun run(width, input.ConsumeIntegralInRange(1, 40), files,
-                                 posix ? std::string(target) : "k " + std::string(target),
-                                 posix ? kestrune::platform::CommandLineStyle::posix
-                                       : kestrune::platform::CommandLineStyle::windows);
+  kestrune::testing::TestPlatform run(width, input.ConsumeIntegralInRange(1, 40), &files,
+                                      posix ? std::string(target) : "k " + std::string(target),
+                                      posix ? kestrune::platform::CommandLineStyle::posix
+                                            : kestrune::platform::CommandLineStyle::windows);
   Script script(input, run.console);
   run.console.onInputIdle([&script] { script.next(); });
 
-  require(kestrune::runProgram(run.services) == 0);
+  kestrune::fuzz::requireNoExit([&run] { require(kestrune::runProgram(run.services) == 0); });
 
   const Files after = filesOf(files);
   requireWholeBlocks(before, after, writesMayFail);

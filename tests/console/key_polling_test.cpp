@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/test_platform.h"
+#include "support/test_contexts.h"
+#include "support/test_keys.h"
 
 namespace kestrune {
 namespace {

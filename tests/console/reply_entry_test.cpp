@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "console/screen_output.h"
-#include "support/test_platform.h"
+#include "support/test_contexts.h"
+#include "support/test_keys.h"
 
 namespace kestrune {
 namespace {

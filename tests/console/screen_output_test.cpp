@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/test_platform.h"
+#include "support/test_contexts.h"
 
 namespace kestrune {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/memory_console.h"
-#include "support/test_platform.h"
+#include "support/test_process.h"
 
 namespace kestrune::testing {
 namespace {

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "support/test_platform.h"
-
 namespace kestrune {
 namespace {
 

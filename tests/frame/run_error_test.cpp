@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/test_platform.h"
+#include "support/test_process.h"
 
 namespace kestrune {
 namespace {

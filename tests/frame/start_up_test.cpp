@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/float_control.h"
-#include "support/test_platform.h"
+#include "support/test_keys.h"
+#include "support/whole_run.h"
 
 namespace kestrune {
 namespace {

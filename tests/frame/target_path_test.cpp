@@ -5,7 +5,6 @@
 #include <string>
 
 #include "frame/command_tail.h"
-#include "support/test_platform.h"
 
 namespace kestrune {
 namespace {

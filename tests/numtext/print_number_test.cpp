@@ -5,7 +5,7 @@
 #include "console/screen_output.h"
 #include "extended_testing.h"
 #include "numtext/number_format.h"
-#include "support/test_platform.h"
+#include "support/test_contexts.h"
 
 namespace kestrune {
 namespace {

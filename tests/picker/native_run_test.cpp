@@ -9,7 +9,8 @@
 #include "frame/start_up.h"
 #include "support/temp_directory.h"
 #include "support/test_folder.h"
-#include "support/test_platform.h"
+#include "support/test_keys.h"
+#include "support/whole_run.h"
 
 namespace kestrune::testing {
 namespace {

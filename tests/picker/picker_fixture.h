@@ -10,7 +10,8 @@
 #include "frame/start_up.h"
 #include "picker/picker_flow.h"
 #include "platform/memory_file_system.h"
-#include "support/test_platform.h"
+#include "support/test_keys.h"
+#include "support/whole_run.h"
 
 namespace kestrune::testing {
 

@@ -18,15 +18,17 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/repainting_file_system.h"
 #include "read_until.h"
+#include "support/refusing_file_system.h"
 #include "support/temp_directory.h"
-#include "support/test_platform.h"
-#include "visible_text.h"
+#include "support/terminal_model.h"
+#include "support/test_keys.h"
 
 namespace kestrune::platform {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::TerminalModel;
 
 void writeBytes(int fd, std::string_view bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -40,6 +42,7 @@ std::optional<InputRecord> peek(Console& console) {
 
 // A console whose screen is a socket that keeps each write as one message,
 // so a test sees how many writes a look made, and whose keyboard is a pipe.
+// Every write also reaches a terminal model, which keeps the picture.
 class TerminalConsoleTest : public ::testing::Test {
  protected:
   explicit TerminalConsoleTest(std::size_t typedAhead = 0) {
@@ -65,13 +68,29 @@ class TerminalConsoleTest : public ::testing::Test {
       const ssize_t got = ::recv(screen_[1], buffer.data(), buffer.size(), MSG_DONTWAIT);
       if (got < 0) return messages;
       messages.emplace_back(buffer.data(), static_cast<std::size_t>(got));
+      terminal_.feed(messages.back());
+      EXPECT_FALSE(terminal_.faulty()) << terminal_.fault();
     }
+  }
+
+  /// Shows the first picture, then puts `glyph` at `at` in the buffer,
+  /// which shows nothing yet; returns the picture the terminal should show
+  /// once it does.
+  std::u32string firstPictureThenOneCell(char glyph, Coord at) {
+    peek(*console_);
+    writes();
+    std::u32string expected = terminal_.text();
+    expected[static_cast<std::size_t>(at.y * 80 + at.x)] = static_cast<char32_t>(glyph);
+    const CharCell cell{static_cast<std::uint8_t>(glyph), 0x07};
+    console_->writeOutputRow({&cell, 1}, at);
+    return expected;
   }
 
   int screen_[2] = {-1, -1};
   int keyboard_[2] = {-1, -1};
   TerminalRequests requests_;
   int hangUps_ = 0;
+  TerminalModel terminal_{80, 25};
   Clock::time_point now_{};
   std::unique_ptr<TerminalConsole> console_;
 };
@@ -98,7 +117,7 @@ TEST_F(TerminalConsoleTest, FirstLookDrawsEveryCellInOneWrite) {
   EXPECT_FALSE(peek(*console_));
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(visibleText(sent[0]), "hi" + std::string(80 * 25 - 2, ' '));
+  EXPECT_EQ(terminal_.text(), U"hi" + std::u32string(80 * 25 - 2, U' '));
 }
 
 TEST_F(TerminalConsoleTest, FullScreenOfOneColourIsOneCheapWrite) {
@@ -110,7 +129,9 @@ TEST_F(TerminalConsoleTest, FullScreenOfOneColourIsOneCheapWrite) {
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_LE(static_cast<double>(sent[0].size()), 1.3 * 80 * 25);
-  EXPECT_EQ(visibleText(sent[0]), std::string(80 * 25, '#'));
+  EXPECT_EQ(terminal_.text(), std::u32string(80 * 25, U'#'));
+  EXPECT_EQ(terminal_.at(0, 0).colours, 0x1F);
+  EXPECT_EQ(terminal_.at(79, 24).colours, 0x1F);
 }
 
 TEST_F(TerminalConsoleTest, LookWithNothingNewWritesNothing) {
@@ -127,7 +148,7 @@ TEST_F(TerminalConsoleTest, HiddenCursorIsHiddenOnTheTerminal) {
   peek(*console_);
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(sent[0], "\x1b[?25l");
+  EXPECT_FALSE(terminal_.cursorVisible());
 }
 
 TEST_F(TerminalConsoleTest, TypedKeyIsAPressThenARelease) {
@@ -168,14 +189,11 @@ TEST_F(TerminalConsoleTest, EscIsTheEscKeyFiftyMillisecondsOn) {
 }
 
 TEST_F(TerminalConsoleTest, PauseShowsTheScreenFirst) {
-  peek(*console_);
-  writes();
-  const CharCell cell{'z', 0x07};
-  console_->writeOutputRow({&cell, 1}, {5, 5});
+  const std::u32string expected = firstPictureThenOneCell('z', {5, 5});
   console_->sleep(1ms);
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(visibleText(sent[0]), "z");
+  EXPECT_EQ(terminal_.text(), expected);
 }
 
 TEST_F(TerminalConsoleTest, PauseLastsAtLeastItsLength) {
@@ -196,23 +214,21 @@ TEST_F(TerminalConsoleTest, KeyboardAtItsEndIsAHangUp) {
 TEST_F(TerminalConsoleTest, RepaintRequestDrawsEveryCellAgain) {
   peek(*console_);
   writes();
+  terminal_ = TerminalModel(80, 25);  // the picture is lost
   requests_.repaint = 1;
   peek(*console_);
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(visibleText(sent[0]).size(), 80U * 25U);
+  EXPECT_TRUE(terminal_.everyCellDrawn());
   EXPECT_EQ(requests_.repaint, 0);
 }
 
 TEST_F(TerminalConsoleTest, EndOfRunRepaintSendsTheLastChanges) {
-  peek(*console_);
-  writes();
-  const CharCell cell{'q', 0x07};
-  console_->writeOutputRow({&cell, 1}, {0, 0});
+  const std::u32string expected = firstPictureThenOneCell('q', {0, 0});
   console_->repaint();
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(visibleText(sent[0]), "q");
+  EXPECT_EQ(terminal_.text(), expected);
 }
 
 TEST_F(TerminalConsoleTest, LookAtAnEmptyQueueNeverWaits) {
@@ -279,14 +295,11 @@ class RepaintingFilesTest : public TerminalConsoleTest {
 };
 
 TEST_F(RepaintingFilesTest, FileCallShowsTheScreenFirst) {
-  peek(*console_);
-  writes();
-  const CharCell cell{'w', 0x07};
-  console_->writeOutputRow({&cell, 1}, {2, 2});
+  const std::u32string expected = firstPictureThenOneCell('w', {2, 2});
   callTheFileSystem();
   const auto sent = writes();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(visibleText(sent[0]), "w");
+  EXPECT_EQ(terminal_.text(), expected);
   EXPECT_EQ(files_.getLastError(), os_error::ACCESS_DENIED) << "the call itself went through";
 }
 
@@ -363,15 +376,25 @@ TEST_F(ResizedTerminal, ShrinkKeepsTopLeftAndClampsCursor) {
   EXPECT_EQ(console_->buffer().cell(0, 0), cell);
 }
 
+// A terminal of `width` x `height` that was shown `bytes`.
+TerminalModel terminalShowing(int width, int height, const std::string& bytes) {
+  TerminalModel terminal(width, height);
+  terminal.feed(bytes);
+  return terminal;
+}
+
 TEST_F(ResizedTerminal, NextLookRepaintsEveryCell) {
   peek(*console_);
-  readUntil(master_, [](const std::string& seen) { return visibleText(seen).size() >= 400; });
+  readUntil(master_,
+            [](const std::string& seen) { return terminalShowing(40, 10, seen).everyCellDrawn(); });
   resizeTo(60, 20);
   peek(*console_);
-  const std::string seen =
-      readUntil(master_, [](const std::string& s) { return visibleText(s).size() >= 60U * 20U; });
-  EXPECT_NE(seen.find("\x1b[?7l"), std::string::npos);
-  EXPECT_EQ(visibleText(seen).size(), 60U * 20U);
+  const std::string seen = readUntil(
+      master_, [](const std::string& s) { return terminalShowing(60, 20, s).everyCellDrawn(); });
+  const TerminalModel terminal = terminalShowing(60, 20, seen);
+  EXPECT_FALSE(terminal.faulty()) << terminal.fault();
+  EXPECT_TRUE(terminal.everyCellDrawn());
+  EXPECT_FALSE(terminal.autoWrap());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "platform/memory_console.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/windows_api.h"
-#include "support/test_platform.h"
+#include "support/test_process.h"
 
 namespace kestrune::testing {
 namespace {

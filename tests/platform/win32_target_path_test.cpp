@@ -13,7 +13,8 @@
 #include "frame/start_up.h"
 #include "platform/win32/win32_file_system.h"
 #include "support/temp_directory.h"
-#include "support/test_platform.h"
+#include "support/test_keys.h"
+#include "support/whole_run.h"
 
 namespace kestrune {
 namespace {

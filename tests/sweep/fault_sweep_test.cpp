@@ -19,7 +19,9 @@
 #include "frame/start_up.h"
 #include "picker/signature_append.h"
 #include "platform/services.h"
-#include "support/test_platform.h"
+#include "support/test_contexts.h"
+#include "support/test_keys.h"
+#include "support/test_process.h"
 #include "sweep_platform.h"
 #include "textfile/file_channels.h"
 
@@ -279,7 +281,7 @@ class FaultSweep : public ::testing::Test {
     for (int nth = 1; nth <= fileCalls(call); ++nth)
       for (const std::uint32_t error : errors) {
         World world;
-        world.faultFiles_.inject(call, nth, fault, error);
+        testing::injectFileFault(world.faultFiles_, call, nth, fault, error);
         const int exitCode = world.run();
         std::ostringstream what;
         what << name << " call " << nth << " failing";
@@ -314,7 +316,7 @@ TEST_F(FaultSweep, EveryRunWithOneFailureEndsAsTheRulesSay) {
   }
 
   // The errors each call can meet on some OS, the fatal ones included.
-  sweepFileCall(FileCall::open, "open", FileFault::error, {1, 2, 3, 4, 5, 8, 9, 19, 32, 123, 206},
+  sweepFileCall(FileCall::create, "open", FileFault::error, {1, 2, 3, 4, 5, 8, 9, 19, 32, 123, 206},
                 Expect::lineRules);
   sweepFileCall(FileCall::fileType, "file type", FileFault::error, {1, 6}, Expect::lineRules);
   sweepFileCall(FileCall::seek, "seek", FileFault::error, {1, 6, 9, 87, 131}, Expect::lineRules);

@@ -15,124 +15,37 @@
 #include "platform/file_system.h"
 #include "platform/memory_console.h"
 #include "platform/memory_file_system.h"
+#include "support/fault_file_system.h"
 
 namespace kestrune::testing {
 
-enum class FileCall { open, fileType, seek, read, write, close, lock, count };
-
 /// How the chosen file call goes wrong.
 enum class FileFault {
-  none,
   error,        ///< fails with the chosen OS error code
   shortCount,   ///< a read or write that moves only half the bytes, no error
   heldMoment,   ///< the open finds the file held by another program, once
   heldForGood,  ///< the open finds the file held by another program from now on
 };
 
-class SweepFileSystem final : public platform::FileSystem {
- public:
-  explicit SweepFileSystem(platform::MemoryFileSystem& inner) : inner_(inner) {}
+/// The file decorator, its own allocations kept out of the count.
+using SweepFileSystem = BasicFaultFileSystem<PausedAllocations>;
 
-  /// Makes the `nth` call (1 the first) of `call` go wrong as `fault`.
-  void inject(FileCall call, int nth, FileFault fault, std::uint32_t osError = 0) {
-    call_ = call;
-    nth_ = nth;
-    fault_ = fault;
-    osError_ = osError;
+/// Makes the `nth` call (1 the first) of `call` go wrong as `fault`.
+inline void injectFileFault(SweepFileSystem& files, FileCall call, int nth, FileFault fault,
+                            std::uint32_t osError) {
+  switch (fault) {
+    case FileFault::error:
+      files.failCall(call, osError, nth - 1);
+      return;
+    case FileFault::shortCount:
+      files.shortenCall(call, nth - 1);
+      return;
+    case FileFault::heldMoment:
+    case FileFault::heldForGood:
+      files.holdFile(nth - 1, fault == FileFault::heldForGood);
+      return;
   }
-  int calls(FileCall call) const { return calls_[static_cast<std::size_t>(call)]; }
-  /// The bytes each write that reached the file system handed on, in order.
-  const std::vector<std::string>& writes() const { return writes_; }
-
-  platform::FileHandle createFile(const char* name, std::uint32_t desiredAccess,
-                                  std::uint32_t shareMode, bool inheritHandle,
-                                  std::uint32_t creationDisposition,
-                                  std::uint32_t flagsAndAttributes) override {
-    const PausedAllocations paused;
-    if (isHeld(name)) return refuseOpen(platform::os_error::SHARING_VIOLATION);
-    if (hits(FileCall::open) && fault_ == FileFault::error) return refuseOpen(osError_);
-    return inner_.createFile(name, desiredAccess, shareMode, inheritHandle, creationDisposition,
-                             flagsAndAttributes);
-  }
-  std::uint32_t getFileType(platform::FileHandle file) override {
-    const PausedAllocations paused;
-    if (hits(FileCall::fileType)) return refuse(osError_);
-    return inner_.getFileType(file);
-  }
-  std::uint64_t setFilePointer(platform::FileHandle file, std::int64_t distance,
-                               std::uint32_t moveMethod) override {
-    const PausedAllocations paused;
-    if (hits(FileCall::seek)) {
-      refuse(osError_);
-      return ~std::uint64_t{0};
-    }
-    return inner_.setFilePointer(file, distance, moveMethod);
-  }
-  std::uint32_t readFile(platform::FileHandle file, void* buffer, std::uint32_t size) override {
-    const PausedAllocations paused;
-    if (hits(FileCall::read)) {
-      if (fault_ == FileFault::error) return refuse(osError_);
-      size = (size + 1) / 2;
-    }
-    return inner_.readFile(file, buffer, size);
-  }
-  std::uint32_t writeFile(platform::FileHandle file, const void* bytes,
-                          std::uint32_t size) override {
-    const PausedAllocations paused;
-    if (hits(FileCall::write)) {
-      if (fault_ == FileFault::error) return refuse(osError_);
-      size /= 2;
-    }
-    const std::uint32_t written = inner_.writeFile(file, bytes, size);
-    writes_.emplace_back(static_cast<const char*>(bytes), written);
-    return written;
-  }
-  bool closeHandle(platform::FileHandle file) override {
-    const PausedAllocations paused;
-    // A failing close still lets go of the file, as the OS does.
-    const bool closed = inner_.closeHandle(file);
-    if (hits(FileCall::close)) return refuse(osError_) != 0;
-    return closed;
-  }
-  bool isSameFile(platform::FileHandle file, const char* name) override {
-    const PausedAllocations paused;
-    return inner_.isSameFile(file, name);
-  }
-  std::uint32_t setErrorMode(std::uint32_t mode) override { return inner_.setErrorMode(mode); }
-  void setLastError(std::uint32_t code) override { inner_.setLastError(code); }
-  std::uint32_t getLastError() override { return inner_.getLastError(); }
-
- private:
-  /// Counts the call; true when it is the chosen one.
-  bool hits(FileCall call) {
-    const int count = ++calls_[static_cast<std::size_t>(call)];
-    return fault_ != FileFault::none && call == call_ && count == nth_;
-  }
-  /// Whether another program holds `name` now: the lock's own faults.
-  bool isHeld(const char* name) {
-    if (!heldName_.empty()) return heldName_ == name;
-    if (!hits(FileCall::lock)) return false;
-    if (fault_ == FileFault::heldForGood) heldName_ = name;
-    return fault_ == FileFault::heldMoment || fault_ == FileFault::heldForGood;
-  }
-  std::uint32_t refuse(std::uint32_t osError) {
-    inner_.setLastError(osError);
-    return 0;
-  }
-  platform::FileHandle refuseOpen(std::uint32_t osError) {
-    inner_.setLastError(osError);
-    return platform::INVALID_FILE_HANDLE;
-  }
-
-  platform::MemoryFileSystem& inner_;
-  FileCall call_ = FileCall::count;
-  int nth_ = 0;
-  FileFault fault_ = FileFault::none;
-  std::uint32_t osError_ = 0;
-  std::array<int, static_cast<std::size_t>(FileCall::count)> calls_{};
-  std::vector<std::string> writes_;
-  std::string heldName_;
-};
+}
 
 enum class ConsoleCall { look, take, draw, count };
 

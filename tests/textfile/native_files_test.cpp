@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "support/test_contexts.h"
 #include "support/test_folder.h"
-#include "support/test_platform.h"
 #include "textfile/file_channels.h"
 #include "textfile/sequential_read.h"
 #include "textfile/sequential_write.h"

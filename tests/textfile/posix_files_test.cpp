@@ -13,9 +13,9 @@
 
 #include "platform/lock_holder.h"
 #include "platform/posix/posix_file_system.h"
+#include "support/fault_file_system.h"
 #include "support/temp_directory.h"
-#include "support/test_platform.h"
-#include "textfile/fault_file_system.h"
+#include "support/test_contexts.h"
 #include "textfile/file_channels.h"
 #include "textfile/sequential_read.h"
 #include "textfile/sequential_write.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/fault_file_system.h"
+#include "support/test_contexts.h"
 #include "support/test_folder.h"
-#include "support/test_platform.h"
-#include "textfile/fault_file_system.h"
 #include "textfile/file_channels.h"
 
 namespace kestrune::testing {

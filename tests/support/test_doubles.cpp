@@ -1,6 +1,7 @@
-#include "support/test_platform.h"
-
 #include "platform/us_keyboard.h"
+#include "support/refusing_file_system.h"
+#include "support/test_contexts.h"
+#include "support/test_keys.h"
 
 namespace kestrune::testing {
 
@@ -38,20 +39,23 @@ std::uint32_t RefusingFileSystem::refuse() {
   return 0;
 }
 
-InputRecord keyDown(std::uint8_t character, std::uint16_t scanCode, std::uint32_t controlKeyState) {
+InputRecord keyEvent(bool down, std::uint8_t character, std::uint16_t scanCode,
+                     std::uint32_t controlKeyState) {
   InputRecord record;
   record.eventType = InputEventType::key;
-  record.key.keyDown = true;
+  record.key.keyDown = down;
   record.key.character = character;
   record.key.virtualScanCode = scanCode;
   record.key.controlKeyState = controlKeyState;
   return record;
 }
 
+InputRecord keyDown(std::uint8_t character, std::uint16_t scanCode, std::uint32_t controlKeyState) {
+  return keyEvent(true, character, scanCode, controlKeyState);
+}
+
 InputRecord keyUp(std::uint8_t character, std::uint16_t scanCode, std::uint32_t controlKeyState) {
-  InputRecord record = keyDown(character, scanCode, controlKeyState);
-  record.key.keyDown = false;
-  return record;
+  return keyEvent(false, character, scanCode, controlKeyState);
 }
 
 InputRecord otherEvent(InputEventType type) {
@@ -60,25 +64,26 @@ InputRecord otherEvent(InputEventType type) {
   return record;
 }
 
+void pressKey(platform::MemoryConsole& console, std::uint8_t character, std::uint16_t scanCode,
+              std::uint32_t controlKeyState) {
+  console.pushInput(keyDown(character, scanCode, controlKeyState));
+  console.pushInput(keyUp(character, scanCode, controlKeyState));
+}
+
 void typeText(platform::MemoryConsole& console, const std::string& typed) {
   for (const char c : typed) {
     const auto byte = static_cast<std::uint8_t>(c);
     const platform::UsKeyPress key = platform::usKeyPressOf(byte).value_or(platform::UsKeyPress{});
-    const std::uint32_t state = key.shift ? platform::KEY_STATE_SHIFT : 0;
-    console.pushInput(keyDown(byte, key.scanCode, state));
-    console.pushInput(keyUp(byte, key.scanCode, state));
+    pressKey(console, byte, key.scanCode, key.shift ? platform::KEY_STATE_SHIFT : 0);
   }
 }
 
-TestScreen::TestScreen(int width, int height) : console(width, height) {
+void endWhenKeysRunOut(platform::MemoryConsole& console) {
   console.onInputIdle([] { throw KeysExhausted{}; });
 }
 
-TestPlatform::TestPlatform(int width, int height, platform::FileSystem* files)
-    : console(width, height),
-      services{console, files ? *files : refusingFiles, process, "kestrune"},
-      run(services) {
-  console.onInputIdle([] { throw KeysExhausted{}; });
+TestScreen::TestScreen(int width, int height) : console(width, height) {
+  endWhenKeysRunOut(console);
 }
 
 }  // namespace kestrune::testing

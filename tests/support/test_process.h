@@ -1,0 +1,34 @@
+// A process for tests, fuzz targets and benchmarks: its end is trapped, and
+// its pauses take no time.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "platform/process.h"
+
+namespace kestrune::testing {
+
+/// Thrown by TestProcess where the real process would end.
+struct ProcessExited {
+  int exitCode;
+};
+
+/// Ends by throwing, and pauses without waiting: each pause is only added
+/// up and handed to `onSleep`, where a test can change the world the way
+/// time passing would (another program letting go of a file).
+class TestProcess final : public platform::Process {
+ public:
+  [[noreturn]] void exitProcess(int exitCode) override { throw ProcessExited{exitCode}; }
+  void sleep(std::chrono::milliseconds duration) override {
+    ++pauses;
+    slept += duration;
+    if (onSleep) onSleep(duration);
+  }
+
+  int pauses = 0;
+  std::chrono::milliseconds slept{0};
+  std::function<void(std::chrono::milliseconds)> onSleep;
+};
+
+}  // namespace kestrune::testing

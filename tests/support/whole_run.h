@@ -1,0 +1,33 @@
+// One whole run's platform and state on test doubles.
+#pragma once
+
+#include <string>
+
+#include "picker/picker_flow.h"
+#include "platform/file_system.h"
+#include "platform/memory_console.h"
+#include "platform/services.h"
+#include "support/refusing_file_system.h"
+#include "support/test_contexts.h"
+#include "support/test_process.h"
+
+namespace kestrune::testing {
+
+/// One whole run's platform on an in-memory console of the given size, on
+/// `files` (a file system that refuses everything when none is given).
+/// A look at an empty input queue throws KeysExhausted, so a run whose keys
+/// run out ends instead of waiting for ever.
+class TestPlatform {
+ public:
+  TestPlatform(int width, int height, platform::FileSystem* files = nullptr,
+               std::string commandLine = "kestrune",
+               platform::CommandLineStyle style = platform::CommandLineStyle::windows);
+
+  platform::MemoryConsole console;
+  TestProcess process;
+  RefusingFileSystem refusingFiles;
+  platform::Services services;
+  ProgramRun run;
+};
+
+}  // namespace kestrune::testing
