@@ -28,6 +28,14 @@ fail() {
   exit 1
 }
 
+# This shell becomes the other program that writes `file`: it holds an
+# exclusive lock through its own descriptor 9 until let_go_of_file.
+hold_file_exclusively() {
+  exec 9<"$1"
+  flock -x 9
+}
+let_go_of_file() { exec 9<&-; }
+
 # Holds `file` for reading as another program would (a shared lock) until
 # stop_holding, and waits until the hold is in place.
 hold_for_reading() {

@@ -9,15 +9,13 @@ printf 'Dear Sir,\r\n' >"$WORK/target.txt"
 start_pane "$(status_command target.txt)"
 enter_menu
 
-# This shell is the other process: it holds the lock through its own descriptor.
-exec 9<"$WORK/target.txt"
-flock -x 9
+hold_file_exclusively "$WORK/target.txt"
 watch_next_open target.txt
 type_bytes 32 0d
 wait_for "the program to try the target" was_opened target.txt
 [ ! -e "$WORK/rc" ] || fail "the run ended while the target was held"
 expect_equal "target while held" "$(od -c <"$WORK/target.txt")" "$(printf 'Dear Sir,\r\n' | od -c)"
-exec 9<&-
+let_go_of_file
 wait_for "the program to end" test -s "$WORK/rc"
 
 expect_equal "exit status" "$(cat "$WORK/rc")" "0"

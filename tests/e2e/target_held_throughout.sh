@@ -9,14 +9,12 @@ printf 'Dear Sir,\r\n' >"$WORK/target.txt"
 start_pane "$(status_command target.txt)"
 enter_menu
 
-# This shell is the other process: it holds the lock through its own descriptor.
-exec 9<"$WORK/target.txt"
-flock -x 9
+hold_file_exclusively "$WORK/target.txt"
 start=$(date +%s%N)
 type_bytes 32 0d
 wait_for "the program to end" test -s "$WORK/rc"
 elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-exec 9<&-
+let_go_of_file
 
 expect_equal "exit status" "$(cat "$WORK/rc")" "0"
 expect_equal "target file" "$(od -c <"$WORK/target.txt")" "$(printf 'Dear Sir,\r\n' | od -c)"
