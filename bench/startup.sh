@@ -26,7 +26,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if [ ${#programs[@]} -eq 0 ]; then
-  deb=$(find build/release/packages -name 'kestrune_*.deb' 2>/dev/null | head -1)
+  # A plain build has no packages folder: that is no failure, only the fallback.
+  deb=$({ find build/release/packages -name 'kestrune_*.deb' 2>/dev/null || true; } | head -1)
   programs=("${deb:-build/release/kestrune}")
 fi
 resolved=()
