@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <new>
 
 namespace kestrune::platform {
 
@@ -141,11 +142,16 @@ void MemoryConsole::sleep(std::chrono::milliseconds duration) {
   if (sleepHandler_) sleepHandler_(duration);
 }
 
-void MemoryConsole::resize(int width, int height) {
+bool MemoryConsole::resize(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
-  std::vector<CharCell> resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                                DEFAULT_CELL);
+  std::vector<CharCell> resized;
+  try {
+    resized.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                   DEFAULT_CELL);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (int y = 0; y < std::min(height, height_); ++y)
     for (int x = 0; x < std::min(width, width_); ++x)
       resized[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
@@ -158,6 +164,7 @@ void MemoryConsole::resize(int width, int height) {
   cursor_ = {toShort(std::min<int>(cursor_.x, width - 1)),
              toShort(std::min<int>(cursor_.y, height - 1))};
   ++changes_;
+  return true;
 }
 
 }  // namespace kestrune::platform

@@ -49,8 +49,9 @@ class MemoryConsole final : public Console {
   std::string trimmedRowText(int y) const;
 
   /// Takes a new size; the top-left content stays and the cursor is pulled
-  /// into the buffer. New cells are blank in 0x07.
-  void resize(int width, int height);
+  /// into the buffer. New cells are blank in 0x07. False, with the buffer
+  /// as it was, when there is no memory for the new size.
+  bool resize(int width, int height);
   /// Makes getCursorInfo fail (a console that reports no cursor shape).
   void setCursorInfoFails(bool fails) { cursorInfoFails_ = fails; }
   /// Makes getScreenBufferInfo fail (a screen that is no console buffer).

@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "platform/posix/terminal_console.h"
@@ -44,15 +46,28 @@ class IdleWait : public ::testing::Test {
       if (fd >= 0) ::close(fd);
   }
 
-  // Runs `act` in a child process once the console is surely asleep.
+  // Runs `act` in a child process once the console is asleep in the OS:
+  // after a fixed delay a loaded machine may not have got there yet, and a
+  // resize taken before the sleep would leave nothing to wake it.
   void later(const std::function<void()>& act) {
+    const pid_t sleeper = ::getpid();
     helper_ = ::fork();
     ASSERT_GE(helper_, 0);
     if (helper_ == 0) {
-      std::this_thread::sleep_for(200ms);
+      while (!asleepInTheOs(sleeper)) std::this_thread::sleep_for(1ms);
       act();
       ::_exit(0);
     }
+  }
+  // Whether `process` is blocked in the OS: the only call of a look-and-wait
+  // that blocks is the wait itself.
+  static bool asleepInTheOs(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    const std::size_t afterName = fields.rfind(") ");
+    if (afterName == std::string::npos) return true;  // no /proc to tell: act at once
+    return fields.compare(afterName + 2, 1, "S") == 0;
   }
   void reapHelper() {
     if (helper_ > 0) ::waitpid(helper_, nullptr, 0);

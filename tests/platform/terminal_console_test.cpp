@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -223,6 +224,25 @@ TEST_F(TerminalConsoleTest, RepaintRequestDrawsEveryCellAgain) {
   EXPECT_EQ(requests_.repaint, 0);
 }
 
+// A write that fails (the prompt, a menu row, the final clear) is not taken
+// as shown: the next drawing sends every cell again.
+TEST_F(TerminalConsoleTest, AFailedScreenWriteIsDrawnAgainByTheNextRepaint) {
+  const std::u32string expected = firstPictureThenOneCell('w', {7, 3});
+  const int socket = ::dup(screen_[0]);
+  const int readOnly = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::dup2(readOnly, screen_[0]), screen_[0]);  // writes now fail with EBADF
+  EXPECT_FALSE(console_->repaint());
+  ASSERT_EQ(::dup2(socket, screen_[0]), screen_[0]);
+  ::close(socket);
+  ::close(readOnly);
+  EXPECT_TRUE(writes().empty());
+  terminal_ = TerminalModel(80, 25);  // whatever part of the picture arrived is not known
+  EXPECT_TRUE(console_->repaint());
+  EXPECT_EQ(writes().size(), 1U);
+  EXPECT_TRUE(terminal_.everyCellDrawn());
+  EXPECT_EQ(terminal_.text(), expected);
+}
+
 TEST_F(TerminalConsoleTest, EndOfRunRepaintSendsTheLastChanges) {
   const std::u32string expected = firstPictureThenOneCell('q', {0, 0});
   console_->repaint();
@@ -235,6 +255,41 @@ TEST_F(TerminalConsoleTest, LookAtAnEmptyQueueNeverWaits) {
   EXPECT_FALSE(peek(*console_));  // a look that waited for a key would never return
   type("a");
   EXPECT_TRUE(peek(*console_));
+}
+
+// A paste far larger than the queue: the queue never holds more than its
+// room, and every key still comes, once, in the order typed.
+TEST_F(TerminalConsoleTest, APasteWaitsInTheOsWhileTheQueueIsFull) {
+  constexpr std::size_t PASTED = 3 * TerminalConsole::KEY_QUEUE_ROOM + 7;
+  std::string paste(PASTED, ' ');
+  for (std::size_t i = 0; i < PASTED; ++i) paste[i] = static_cast<char>('a' + i % 26);
+  type(paste);
+  std::string pressed;
+  std::size_t mostQueued = 0;
+  while (const auto record = peek(*console_)) {
+    mostQueued = std::max(mostQueued, console_->buffer().queuedInputCount());
+    if (record->key.keyDown) pressed.push_back(static_cast<char>(record->key.character));
+    console_->readInput();
+  }
+  EXPECT_LE(mostQueued, TerminalConsole::KEY_QUEUE_ROOM);
+  EXPECT_EQ(pressed, paste);
+}
+
+// An Esc held when the queue filled: the bytes behind it are still in the
+// OS, so the quiet time must not make it a lone Esc key.
+TEST_F(TerminalConsoleTest, AHeldEscIsNotLetGoWhileBytesWaitUnread) {
+  std::string typed(TerminalConsole::KEY_QUEUE_ROOM / 2 - 1, 'x');
+  typed += "\x1b[A";
+  type(typed);
+  ASSERT_TRUE(peek(*console_));  // the queue is full; ESC is held, "[A" waits in the OS
+  now_ += KeyDecoder::ESC_TIMEOUT * 2;
+  std::vector<std::uint16_t> scans;
+  while (const auto record = peek(*console_)) {
+    if (record->key.keyDown && record->key.character != 'x')
+      scans.push_back(record->key.virtualScanCode);
+    console_->readInput();
+  }
+  EXPECT_EQ(scans, std::vector<std::uint16_t>{0x48}) << "the Up arrow, not Esc, [ and A";
 }
 
 TEST_F(TerminalConsoleTest, WaitLetsAHeldEscGoWhenItIsDue) {

@@ -216,6 +216,26 @@ TEST_F(PseudoTerminal, WindowChangeRequestsAResize) {
   EXPECT_EQ(modes.requests().resize, 1);
 }
 
+// Following a resize and taking the terminal back after a stop harm no
+// parent: a parent's "ignore" does not keep them from the run, and the
+// parent's setting comes back when the run lets go.
+TEST_F(PseudoTerminal, WindowChangeAndContinueAreHandledEvenWhenIgnoredAtStart) {
+  for (const int signal : {SIGWINCH, SIGCONT}) ::signal(signal, SIG_IGN);
+  {
+    TerminalModes modes(slave_, slave_);
+    ::raise(SIGWINCH);
+    EXPECT_EQ(modes.requests().resize, 1);
+    ::raise(SIGCONT);
+    EXPECT_EQ(modes.requests().repaint, 1);
+  }
+  for (const int signal : {SIGWINCH, SIGCONT}) {
+    struct sigaction after {};
+    ::sigaction(signal, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << sigabbrev_np(signal);
+    ::signal(signal, SIG_DFL);
+  }
+}
+
 // A child process that holds the terminal in raw mode and reports on a
 // pipe: "r" once it is ready, "c" whenever it was continued.
 class ChildHoldingTerminal : public PseudoTerminal {
@@ -320,6 +340,27 @@ TEST_F(ChildHoldingTerminal, TerminationSignalsEndWithTheirDefaultAction) {
   const int status = wait();
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+// Output suspended (flow control, or a reader that does not drain) takes no
+// byte: an ending signal must still end the run at once, with the modes put
+// back, and drop the restore sequence it cannot write.
+TEST_F(ChildHoldingTerminal, EndingSignalWhileOutputIsSuspendedEndsTheRunAtOnce) {
+  start();
+  ASSERT_EQ(::tcflow(slave_, TCOOFF), 0);
+  ::kill(child_, SIGTERM);
+  // Generous, for a loaded machine; a handler that waits for output waits forever.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(child_, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    ::poll(nullptr, 0, 10);
+  ::tcflow(slave_, TCOON);
+  ASSERT_EQ(ended, child_) << "the run waited for output to resume";
+  reaped_ = true;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(sameModes(modesNow(), found_));
 }
 
 class StopSignal : public ChildHoldingTerminal, public ::testing::WithParamInterface<int> {};

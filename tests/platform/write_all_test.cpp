@@ -57,5 +57,29 @@ TEST_F(WriteAllTest, AFailureBeforeAnyByteGivesItsError) {
   EXPECT_EQ(result.error, EBADF);
 }
 
+// The restore on the way out of a signal handler: a full pipe on a blocking
+// descriptor would hold writeAll for good; this one gives up at once.
+TEST_F(WriteAllTest, WithoutWaitingAFullBlockingPipeTakesNothingAndReturnsAtOnce) {
+  ASSERT_EQ(::fcntl(writer(), F_SETFL, O_NONBLOCK), 0);
+  const std::string chunk(4096, 'x');
+  while (::write(writer(), chunk.data(), chunk.size()) > 0) {
+  }
+  ASSERT_EQ(::fcntl(writer(), F_SETFL, 0), 0);  // blocking again, as a terminal is
+  errno = 0;
+  const WriteResult result = writeWithoutWaiting(writer(), "restore");
+  EXPECT_EQ(result.written, 0U);
+  EXPECT_EQ(result.error, EAGAIN);
+  EXPECT_EQ(errno, 0) << "errno is left as it was";
+}
+
+TEST_F(WriteAllTest, WithoutWaitingARoomyDescriptorTakesEveryByte) {
+  const WriteResult result = writeWithoutWaiting(writer(), "restore");
+  EXPECT_EQ(result.written, 7U);
+  EXPECT_EQ(result.error, 0);
+  ::close(writer());
+  ends_[1] = -1;
+  EXPECT_EQ(readAll(), "restore");
+}
+
 }  // namespace
 }  // namespace kestrune::platform

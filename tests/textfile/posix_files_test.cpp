@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -132,20 +133,31 @@ TEST_F(PosixFilesTest, AnotherRunningProgramsFileIsWaitedFor) {
   // Another program's file is busy only while it runs.
   const std::string other = dir.file("other-program");
   ASSERT_EQ(::system(("cp /bin/sleep '" + other + "'").c_str()), 0);
+  // The child tells through a close-on-exec pipe when its exec has
+  // happened: the pipe closes then, or carries the exec's error. No probe
+  // opens the file for writing before that, or the exec itself would fail.
+  int execDone[2] = {-1, -1};
+  ASSERT_EQ(::pipe2(execDone, O_CLOEXEC), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    ::close(execDone[0]);
     ::execl(other.c_str(), "other-program", "30", static_cast<char*>(nullptr));
+    const int execError = errno;
+    (void)!::write(execDone[1], &execError, sizeof execError);
     ::_exit(127);
   }
-  // Busy as soon as the child has exec'd it.
-  int busy = -1;
-  for (int tries = 0; tries < 1000 && busy != ETXTBSY; ++tries) {
-    const int fd = ::open(other.c_str(), O_WRONLY);
-    busy = fd < 0 ? errno : 0;
-    if (fd >= 0) ::close(fd);
-    ::usleep(10000);
-  }
+  ::close(execDone[1]);
+  int execError = 0;
+  ssize_t got = -1;
+  do got = ::read(execDone[0], &execError, sizeof execError);
+  while (got < 0 && errno == EINTR);
+  ::close(execDone[0]);
+  ASSERT_EQ(got, 0) << "the other program did not start: errno " << execError;
+  // Busy from its exec on.
+  const int fd = ::open(other.c_str(), O_WRONLY);
+  const int busy = fd < 0 ? errno : 0;
+  if (fd >= 0) ::close(fd);
   ASSERT_EQ(busy, ETXTBSY);
   expectOpenFails(other, MODE_APPEND, 70);
   EXPECT_GT(platform.process.pauses, 0) << "another program's hold is waited for";

@@ -88,26 +88,29 @@ bool isWritableTerminal(int fd) {
   return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::isatty(fd) != 0;
 }
 
-OwnedFd openScreen() {
-  if (isWritableTerminal(STDOUT_FILENO)) return OwnedFd{};
-  if (isWritableTerminal(STDERR_FILENO)) return OwnedFd{};
-  return openTerminal(O_RDWR);
-}
+/// The terminal the screen is drawn on, chosen once at start-up: a later
+/// look at standard output that fails must not move it.
+struct Screen {
+  int fd = -1;
+  OwnedFd opened;  ///< the controlling terminal, when neither standard one is the screen
+};
 
-int screenOf(const OwnedFd& opened) {
-  if (isWritableTerminal(STDOUT_FILENO)) return STDOUT_FILENO;
-  if (isWritableTerminal(STDERR_FILENO)) return STDERR_FILENO;
-  return opened.get();
+Screen openScreen() {
+  if (isWritableTerminal(STDOUT_FILENO)) return {STDOUT_FILENO, OwnedFd{}};
+  if (isWritableTerminal(STDERR_FILENO)) return {STDERR_FILENO, OwnedFd{}};
+  OwnedFd opened = openTerminal(O_RDWR);
+  const int fd = opened.get();
+  return {fd, std::move(opened)};
 }
 
 class PosixNativePlatform final : public NativePlatform {
  public:
-  PosixNativePlatform(OwnedFd keyboard, OwnedFd openedScreen, std::unique_ptr<TerminalModes> modes,
+  PosixNativePlatform(OwnedFd keyboard, Screen screen, std::unique_ptr<TerminalModes> modes,
                       std::string arguments)
       : keyboard_(std::move(keyboard)),
-        openedScreen_(std::move(openedScreen)),
+        screen_(std::move(screen)),
         modes_(std::move(modes)),
-        console_({screenOf(openedScreen_), keyboard_.get(), localeIsUtf8(), modes_->typedAhead()},
+        console_({screen_.fd, keyboard_.get(), localeIsUtf8(), modes_->typedAhead()},
                  modes_->requests(), [this] { process_.endByHangUp(); }),
         files_(posixFiles_, console_),
         process_([this] { leaveTerminal(); }),
@@ -119,12 +122,14 @@ class PosixNativePlatform final : public NativePlatform {
 
  private:
   void leaveTerminal() {
-    console_.repaint();
+    // The last picture (a blank screen at a normal end) is tried once more
+    // when its write fails, as the restore after it is.
+    if (!console_.repaint()) console_.repaint();
     modes_->restore();
   }
 
   OwnedFd keyboard_;
-  OwnedFd openedScreen_;
+  Screen screen_;
   std::unique_ptr<TerminalModes> modes_;
   TerminalConsole console_;
   PosixFileSystem posixFiles_;
@@ -142,8 +147,8 @@ std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv) {
   // The keyboard first, in raw mode: without it nothing else may be touched.
   OwnedFd keyboard = openTerminal(O_RDONLY | O_NONBLOCK);
   if (keyboard.get() < 0) failWithoutConsole();
-  OwnedFd screen = openScreen();
-  auto modes = std::make_unique<TerminalModes>(keyboard.get(), screenOf(screen));
+  Screen screen = openScreen();
+  auto modes = std::make_unique<TerminalModes>(keyboard.get(), screen.fd);
   if (!modes->isRaw()) {
     modes.reset();
     failWithoutConsole();

@@ -49,6 +49,11 @@ class ScreenRenderer {
   void render(const ScreenFrame& frame, std::string& out);
   /// Makes the next render draw every cell: the terminal's picture is lost.
   void redrawAll() { redrawAll_ = true; }
+  /// Makes room to keep a picture of `cells` cells; throws std::bad_alloc,
+  /// changing nothing, when the memory cannot hold it.
+  void reserve(std::size_t cells) { shown_.cells.reserve(cells); }
+  /// Gives back memory held beyond the picture kept.
+  void releaseSpareMemory() { shown_.cells.shrink_to_fit(); }
 
  private:
   void drawAll(const ScreenFrame& frame, std::string& out);

@@ -9,8 +9,10 @@
 #include <array>
 #include <cerrno>
 #include <limits>
+#include <new>
 #include <thread>
 
+#include "platform/posix/retry_after_signal.h"
 #include "platform/posix/signal_actions.h"
 #include "platform/posix/write_all.h"
 
@@ -20,6 +22,8 @@ namespace {
 
 constexpr Coord FALLBACK_SIZE{80, 25};
 constexpr std::size_t READ_CHUNK = 256;
+// A byte completes at most one key, which queues a key-down and a key-up event.
+constexpr std::size_t EVENTS_PER_BYTE = 2;
 
 Coord sizeOrFallback(int fd) {
   const Coord size = terminalSize(fd);
@@ -62,11 +66,13 @@ TerminalConsole::TerminalConsole(TerminalPorts ports, TerminalRequests& requests
       requests_(requests),
       onHangUp_(std::move(onHangUp)),
       clock_(std::move(clock)),
-      buffer_(sizeOrFallback(ports.screenFd).x, sizeOrFallback(ports.screenFd).y),
+      buffer_(1, 1),
       decoder_(inputEncoding(ports.utf8)),
       renderer_(glyphEncoding(ports.utf8)),
       lastLook_(clock_()),
-      lastKeyByte_(lastLook_) {}
+      lastKeyByte_(lastLook_) {
+  takeLargestSizeThatFits(sizeOrFallback(ports.screenFd));
+}
 
 bool TerminalConsole::getScreenBufferInfo(ScreenBufferInfo& info) {
   applyRequests();
@@ -147,23 +153,67 @@ void TerminalConsole::sleep(std::chrono::milliseconds duration) {
   waitForKeyboard(duration);
 }
 
-void TerminalConsole::repaint() {
+bool TerminalConsole::repaint() {
   applyRequests();
-  if (everShown_ && buffer_.changeCount() == shownChanges_) return;
-  frame_.width = buffer_.width();
-  frame_.height = buffer_.height();
-  frame_.cells.resize(static_cast<std::size_t>(frame_.width) *
-                      static_cast<std::size_t>(frame_.height));
-  std::size_t next = 0;
-  for (int y = 0; y < frame_.height; ++y)
-    for (int x = 0; x < frame_.width; ++x) frame_.cells[next++] = buffer_.cell(x, y);
-  frame_.cursor = buffer_.cursor();
-  frame_.cursorVisible = buffer_.cursorShape().visible;
-  output_.clear();
-  renderer_.render(frame_, output_);
-  writeScreen(output_);
+  if (everShown_ && buffer_.changeCount() == shownChanges_) return true;
+  bool shown = false;
+  try {
+    frame_.width = buffer_.width();
+    frame_.height = buffer_.height();
+    frame_.cells.resize(static_cast<std::size_t>(frame_.width) *
+                        static_cast<std::size_t>(frame_.height));
+    std::size_t next = 0;
+    for (int y = 0; y < frame_.height; ++y)
+      for (int x = 0; x < frame_.width; ++x) frame_.cells[next++] = buffer_.cell(x, y);
+    frame_.cursor = buffer_.cursor();
+    frame_.cursorVisible = buffer_.cursorShape().visible;
+    output_.clear();
+    renderer_.render(frame_, output_);
+    shown = writeScreen(output_);
+  } catch (const std::bad_alloc&) {
+    releaseSpareMemory();  // the picture did not fit; the next look tries again
+  }
+  if (!shown) {
+    // What the terminal shows is not known: the next drawing sends every cell.
+    renderer_.redrawAll();
+    everShown_ = false;
+    return false;
+  }
   shownChanges_ = buffer_.changeCount();
   everShown_ = true;
+  return true;
+}
+
+// Everything a picture of `size` needs is taken before the buffer changes, so
+// a size the memory cannot hold leaves the console as it was, still drawing.
+bool TerminalConsole::takeSize(Coord size) {
+  const std::size_t cells = static_cast<std::size_t>(std::max<int>(size.x, 1)) *
+                            static_cast<std::size_t>(std::max<int>(size.y, 1));
+  try {
+    frame_.cells.reserve(cells);
+    renderer_.reserve(cells);
+    output_.reserve(cells + static_cast<std::size_t>(size.y) * 2);
+  } catch (const std::bad_alloc&) {
+    releaseSpareMemory();
+    return false;
+  }
+  if (buffer_.resize(size.x, size.y)) return true;
+  releaseSpareMemory();
+  return false;
+}
+
+void TerminalConsole::releaseSpareMemory() {
+  frame_.cells.shrink_to_fit();
+  output_.shrink_to_fit();
+  renderer_.releaseSpareMemory();
+}
+
+// At start there is no size that fitted before: halve the terminal's size
+// until the memory holds it.
+void TerminalConsole::takeLargestSizeThatFits(Coord size) {
+  while (!takeSize(size) && (size.x > 1 || size.y > 1))
+    size = {static_cast<std::int16_t>(std::max(size.x / 2, 1)),
+            static_cast<std::int16_t>(std::max(size.y / 2, 1))};
 }
 
 // The handlers only raise flags; the work is done here, between two console
@@ -172,8 +222,8 @@ void TerminalConsole::applyRequests() {
   if (requests_.resize != 0) {
     requests_.resize = 0;
     const Coord size = terminalSize(ports_.screenFd);
-    if (size.x > 0 && (size.x != buffer_.width() || size.y != buffer_.height()))
-      buffer_.resize(size.x, size.y);
+    // A size the memory cannot hold keeps the last one that fitted.
+    if (size.x > 0 && (size.x != buffer_.width() || size.y != buffer_.height())) takeSize(size);
     renderer_.redrawAll();
     everShown_ = false;
   }
@@ -191,7 +241,7 @@ void TerminalConsole::takeKeys() {
     decoder_.feed(bytes_, events_);
     lastLook_ = clock_();
     lastKeyByte_ = lastLook_;
-  } else if (decoder_.waiting()) {
+  } else if (decoder_.waiting() && keyboardDrained_) {
     // Only an unfinished key needs the time: a look with nothing pending reads no clock.
     const auto now = clock_();
     decoder_.elapse(now - lastLook_, events_);
@@ -201,24 +251,43 @@ void TerminalConsole::takeKeys() {
   events_.clear();
 }
 
+// Bytes are taken only while the queue has room for their keys; the rest
+// waits in the OS, in order, for a later look. However much is typed or
+// pasted, the queue holds at most KEY_QUEUE_ROOM events (and what the bytes
+// of one unfinished key add).
+std::size_t TerminalConsole::bytesWithRoom() const {
+  const std::size_t queued = buffer_.queuedInputCount();
+  return queued >= KEY_QUEUE_ROOM ? 0 : (KEY_QUEUE_ROOM - queued) / EVENTS_PER_BYTE;
+}
+
 void TerminalConsole::readKeyboard() {
   bytes_.clear();
+  keyboardDrained_ = false;
   if (ports_.keyboardFd < 0) return;
   std::array<std::uint8_t, READ_CHUNK> chunk{};
-  for (;;) {
-    const ssize_t got = ::read(ports_.keyboardFd, chunk.data(), chunk.size());
+  for (std::size_t room = bytesWithRoom(); room > 0;) {
+    const std::size_t asked = std::min(room, chunk.size());
+    const ssize_t got = retryAfterSignal(-1, ::read, ports_.keyboardFd, chunk.data(), asked);
     if (got > 0) {
       bytes_.insert(bytes_.end(), chunk.begin(), chunk.begin() + got);
-      if (static_cast<std::size_t>(got) < chunk.size()) return;
+      room -= static_cast<std::size_t>(got);
+      if (static_cast<std::size_t>(got) < asked) {
+        keyboardDrained_ = true;
+        return;
+      }
       continue;
     }
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      keyboardDrained_ = true;
+      return;
+    }
     // End of input or EIO: the terminal is gone, and no key will ever come.
     ports_.keyboardFd = -1;
     if (onHangUp_) onHangUp_();
     return;
   }
+  // The queue is full and more bytes may wait unread (keyboardDrained_ stays
+  // false): a held Esc cannot be judged alone until they are read.
 }
 
 // The keys typed before raw mode was set were typed in cooked mode, where
@@ -279,9 +348,9 @@ void TerminalConsole::sleepUntilReady(const sigset_t& openMask) {
   }
 }
 
-void TerminalConsole::writeScreen(const std::string& bytes) {
-  // A screen that is gone takes nothing more; there is no one left to show it to.
-  writeAll(ports_.screenFd, bytes);
+bool TerminalConsole::writeScreen(const std::string& bytes) {
+  const WriteResult result = writeAll(ports_.screenFd, bytes);
+  return result.written == bytes.size();
 }
 
 }  // namespace kestrune::platform

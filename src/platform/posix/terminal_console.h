@@ -34,11 +34,14 @@ struct TerminalPorts {
 class TerminalConsole final : public Console {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  /// The most key events queued at once; bytes beyond wait in the OS.
+  static constexpr std::size_t KEY_QUEUE_ROOM = 4096;
   using HangUpHandler = std::function<void()>;
 
   /// A console as large as the terminal on `ports.screenFd` (80 x 25 when
-  /// its size cannot be read). `requests` are those of the signal handlers.
-  /// `onHangUp` runs when the keyboard reports that the terminal is gone.
+  /// its size cannot be read; smaller when the memory cannot hold it). A
+  /// resize the memory cannot hold keeps the size before it. `requests` are those of the signal
+  /// handlers. `onHangUp` runs when the keyboard reports that the terminal is gone.
   TerminalConsole(TerminalPorts ports, TerminalRequests& requests, HangUpHandler onHangUp,
                   Clock clock = std::chrono::steady_clock::now);
 
@@ -68,21 +71,26 @@ class TerminalConsole final : public Console {
   /// Sends what changed since the terminal was last brought up to date, in
   /// one write. With nothing changed it writes nothing and looks at no
   /// cell. Used before every call into the file system and at the end of a
-  /// run.
-  void repaint();
+  /// run. False when the write failed: the terminal's picture is then not
+  /// known, and the next repaint draws every cell.
+  bool repaint();
   /// The screen buffer the console calls work on.
   const MemoryConsole& buffer() const { return buffer_; }
 
  private:
   void applyRequests();
   void takeKeys();
+  std::size_t bytesWithRoom() const;
   void readKeyboard();
   void giveTypedAheadTheirCookedMeaning();
   bool waitForKeyboard(std::chrono::milliseconds duration);
   bool requestsPending() const;
   std::chrono::steady_clock::duration untilHeldKeyIsDue() const;
   void sleepUntilReady(const sigset_t& openMask);
-  void writeScreen(const std::string& bytes);
+  bool writeScreen(const std::string& bytes);
+  bool takeSize(Coord size);
+  void takeLargestSizeThatFits(Coord size);
+  void releaseSpareMemory();
 
   TerminalPorts ports_;
   TerminalRequests& requests_;
@@ -95,6 +103,8 @@ class TerminalConsole final : public Console {
   std::chrono::steady_clock::time_point lastKeyByte_;
   std::uint64_t shownChanges_ = 0;
   bool everShown_ = false;
+  // The last look found no byte left unread on the keyboard.
+  bool keyboardDrained_ = false;
   // Reused on every look so that a look allocates nothing.
   std::vector<InputRecord> events_;
   std::vector<std::uint8_t> bytes_;

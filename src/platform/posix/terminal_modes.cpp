@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/posix/retry_after_signal.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/posix/signal_actions.h"
 #include "platform/posix/write_all.h"
@@ -87,11 +88,8 @@ termios rawModesFrom(termios modes) {
 
 // Async-signal-safe.
 bool setModes(const termios& modes) {
-  int result = -1;
-  do {
-    result = handlerState.calls.setModes(handlerState.keyboardFd, TCSANOW, &modes);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return retryAfterSignal(-1, handlerState.calls.setModes, handlerState.keyboardFd, TCSANOW,
+                          &modes) == 0;
 }
 
 // Async-signal-safe. A terminal left raw is unusable for the shell, so a
@@ -100,12 +98,30 @@ void setSavedModes() {
   if (!setModes(handlerState.saved)) setModes(handlerState.saved);
 }
 
+/// Whether putting the terminal back may wait for the terminal to take its
+/// bytes: at a normal end it may; a signal handler never does, since output
+/// that is suspended (flow control, a reader that does not drain) would hold
+/// the process for as long as it stays so.
+enum class Waiting { allowed, never };
+
+// Async-signal-safe. A failed write is tried once more with what it left, so
+// one lost write does not leave the terminal without its margins or cursor.
+void writeRestore(Waiting waiting) {
+  std::string_view rest = TERMINAL_RESTORE;
+  for (int tries = 0; tries < 2 && !rest.empty(); ++tries) {
+    const WriteResult result = waiting == Waiting::allowed
+                                   ? writeAll(handlerState.screenFd, rest)
+                                   : writeWithoutWaiting(handlerState.screenFd, rest);
+    rest.remove_prefix(result.written);
+  }
+}
+
 // Async-signal-safe.
-void putTerminalBack() {
+void putTerminalBack(Waiting waiting) {
   if (handlerState.rawInForce == 0) return;
   handlerState.rawInForce = 0;
   const int savedErrno = errno;
-  writeAll(handlerState.screenFd, TERMINAL_RESTORE);
+  writeRestore(waiting);
   if (handlerState.haveModes) setSavedModes();
   errno = savedErrno;
 }
@@ -134,7 +150,7 @@ bool rawModesInForce() {
 }
 
 extern "C" void endOnSignal(int signal) {
-  putTerminalBack();
+  putTerminalBack(Waiting::never);
   // A handler that was there before us (a sanitizer's) still gets its say;
   // otherwise the signal's default action ends the process. The signal is
   // blocked while this runs, so it is delivered again as this returns.
@@ -152,7 +168,7 @@ void putTerminalBackFromAnyGroup() {
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
-  putTerminalBack();
+  putTerminalBack(Waiting::never);
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
@@ -192,8 +208,9 @@ struct sigaction& previousAction(int signal) {
   return handlerState.previous[static_cast<std::size_t>(signal)];
 }
 
-// A signal ignored when the program started (nohup, `trap ''`, a parent
-// program) stays ignored: it gets no handler of ours.
+// A signal that ends or stops the run and was ignored when the program
+// started (nohup, `trap ''`, a parent program) stays ignored: it gets no
+// handler of ours.
 void install(int signal, void (*handler)(int), int flags) {
   const struct sigaction& before = previousAction(signal);
   if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN) return;
@@ -211,8 +228,12 @@ void installHandlers() {
   for (const int signal : INTERRUPT_SIGNALS) changeSignalAction(signal, &IGNORED, nullptr);
   for (const int signal : WRITE_FAILURE_SIGNALS) changeSignalAction(signal, &IGNORED, nullptr);
   for (const int signal : STOP_SIGNALS) install(signal, suspendOnSignal, SA_RESTART | SA_NODEFER);
-  install(SIGCONT, continueOnSignal, SA_RESTART);
-  install(SIGWINCH, resizeOnSignal, SA_RESTART);
+  // Following a resize and taking raw mode back after a stop harm no parent,
+  // so these two are handled even when the parent had them ignored.
+  const struct sigaction onContinue = actionOf(continueOnSignal, SA_RESTART);
+  changeSignalAction(SIGCONT, &onContinue, nullptr);
+  const struct sigaction onResize = actionOf(resizeOnSignal, SA_RESTART);
+  changeSignalAction(SIGWINCH, &onResize, nullptr);
 }
 
 bool isHandledHere(int signal) {
@@ -266,7 +287,7 @@ TerminalModes::~TerminalModes() {
 void TerminalModes::restore() {
   if (handlerState.installed == 0) return;
   handlerState.installed = 0;
-  putTerminalBack();
+  putTerminalBack(Waiting::allowed);
   removeHandlers();
 }
 

@@ -33,8 +33,9 @@ struct TerminalCalls {
 /// ends the process with its default action), and for a stop by SIGTSTP,
 /// SIGTTIN or SIGTTOU (raw mode and a repaint come back with SIGCONT).
 /// SIGINT and SIGQUIT are ignored while it lives, and so are SIGPIPE and
-/// SIGXFSZ, so that a failed write reports an error. A signal that was
-/// ignored when it started stays ignored. SIGKILL and SIGSTOP cannot be
+/// SIGXFSZ, so that a failed write reports an error. A signal that ends or
+/// stops the process and was ignored when it started stays ignored; SIGWINCH
+/// and SIGCONT are handled whatever the parent set. SIGKILL and SIGSTOP cannot be
 /// caught: they leave the terminal raw. Only one may live at a time.
 class TerminalModes {
  public:

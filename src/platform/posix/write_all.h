@@ -18,4 +18,12 @@ struct WriteResult {
 /// handler: it calls write and poll only, and leaves errno as it found it.
 WriteResult writeAll(int fd, std::string_view bytes);
 
+/// Writes as much of `bytes` to `fd` as it takes at once, and never waits:
+/// a terminal whose output is suspended, or a full pipe, ends it with error
+/// EAGAIN and the rest unwritten. For the restore a signal handler sends on
+/// its way out, when waiting could hold the process forever. Writes one byte
+/// per call after a look for room, since a blocking terminal with room for
+/// fewer bytes than asked would wait for the rest. Safe in a signal handler.
+WriteResult writeWithoutWaiting(int fd, std::string_view bytes);
+
 }  // namespace kestrune::platform
