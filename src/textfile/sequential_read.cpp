@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "frame/run_error.h"
 #include "numtext/number_parse.h"
@@ -72,12 +74,49 @@ RunError skipLineFeed(ChannelsContext& channels, FileChannel& channel) {
   return 0;
 }
 
-bool endsLine(std::uint8_t byte) {
-  return byte == CR || byte == CTRL_Z;
+bool isLineEnd(std::uint8_t byte, LineEnds ends) {
+  return byte == CR || (byte == LF && ends == LineEnds::crOrLf);
 }
 
-bool endsField(std::uint8_t byte) {
-  return byte == COMMA || byte == BLANK || byte == CR;
+/// What stops the bytes of a line: a line end or Ctrl-Z.
+auto stopsLine(LineEnds ends) {
+  return [ends](std::uint8_t byte) { return byte == CTRL_Z || isLineEnd(byte, ends); };
+}
+
+bool endsField(std::uint8_t byte, LineEnds ends) {
+  return byte == COMMA || byte == BLANK || isLineEnd(byte, ends);
+}
+
+/// The first CR, LF or Ctrl-Z among `bytes`; nothing when there is none.
+std::optional<std::uint8_t> firstLineMark(const std::uint8_t* bytes, std::size_t count) {
+  const std::uint8_t* end = bytes + count;
+  const std::uint8_t* found = std::find_if(
+      bytes, end, [](std::uint8_t byte) { return byte == CR || byte == LF || byte == CTRL_Z; });
+  if (found == end) return std::nullopt;
+  return *found;
+}
+
+/// Looks for the first CR, LF or Ctrl-Z in the disk file behind the
+/// buffered block, with reads of its own: the channel refills with a seek
+/// of its own, so these leave it as it was.
+std::optional<std::uint8_t> firstLineMarkPastBuffer(ChannelsContext& channels,
+                                                    const FileChannel& channel) {
+  std::vector<std::uint8_t> block(channel.recordLength);
+  std::uint64_t offset = channel.position + channel.fill;
+  for (;;) {
+    const auto seek = callOs(channels, [&](platform::FileSystem& files) {
+      return files.setFilePointer(channel.handle, static_cast<std::int64_t>(offset),
+                                  platform::SEEK_FROM_BEGIN);
+    });
+    if (seek.failed) return std::nullopt;
+    const auto read = callOs(channels, [&](platform::FileSystem& files) {
+      return files.readFile(channel.handle, block.data(), channel.recordLength);
+    });
+    if (read.failed || read.value == 0) return std::nullopt;
+    const std::uint32_t got = std::min(read.value, channel.recordLength);
+    if (const auto mark = firstLineMark(block.data(), got)) return mark;
+    offset += got;
+  }
 }
 
 /// Consumes the blanks in front of a field. Returns run_error::INPUT_PAST_END when the
@@ -106,14 +145,15 @@ class NumberField {
 };
 
 /// Collects one numeric field into `field` and consumes what ends it.
-RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberField& field) {
+RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberField& field,
+                      LineEnds ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
     if (byte == CTRL_Z) return 0;
-    if (field.full() || endsField(byte)) return skipFieldEnd(channels, channel);
+    if (field.full() || endsField(byte, ends)) return skipFieldEnd(channels, channel, ends);
     ++channel.cursor;
     // TAB and LF may sit inside a field without ending it or joining it.
     if (byte != TAB && byte != LF) field.append(byte);
@@ -122,23 +162,25 @@ RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberFie
 
 /// Appends the unread bytes up to the next CR or Ctrl-Z to `line`. Returns
 /// the byte that stopped it, or 0 when the buffer ran out first.
-std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line) {
+std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line,
+                           LineEnds ends) {
   const auto begin = channel.buffer.begin() + channel.cursor;
   const auto end = begin + unread;
-  const auto stop = std::find_if(begin, end, endsLine);
+  const auto stop = std::find_if(begin, end, stopsLine(ends));
   line.append(begin, stop);
   channel.cursor += static_cast<std::uint32_t>(stop - begin);
   return stop == end ? 0 : *stop;
 }
 
 /// Reads the rest of a line into `line`, its line end consumed.
-RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line) {
+RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line,
+                     LineEnds ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) break;
-    const std::uint8_t stop = takeLineBytes(channel, state.unread, line);
-    if (stop == CR) return skipFieldEnd(channels, channel);
+    const std::uint8_t stop = takeLineBytes(channel, state.unread, line, ends);
+    if (isLineEnd(stop, ends)) return skipFieldEnd(channels, channel, ends);
     if (stop == CTRL_Z) break;
   }
   return line.empty() ? run_error::INPUT_PAST_END : 0;
@@ -147,27 +189,28 @@ RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line
 /// Consumes the rest of a line that cannot be held, its line end included,
 /// so the next read starts on the next line instead of in the middle of
 /// this one.
-void skipRestOfLine(ChannelsContext& channels, FileChannel& channel) {
+void skipRestOfLine(ChannelsContext& channels, FileChannel& channel, LineEnds ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0 || state.unread == 0) return;
     const auto begin = channel.buffer.begin() + channel.cursor;
-    const auto stop = std::find_if(begin, begin + state.unread, endsLine);
+    const auto stop = std::find_if(begin, begin + state.unread, stopsLine(ends));
     channel.cursor += static_cast<std::uint32_t>(stop - begin);
     if (stop == begin + state.unread) continue;
-    if (*stop == CR) skipFieldEnd(channels, channel);
+    if (isLineEnd(*stop, ends)) skipFieldEnd(channels, channel, ends);
     return;
   }
 }
 
 /// As collectLine; a line too long for the memory left is skipped whole and
 /// reported as OUT_OF_MEMORY.
-RunError collectWholeLine(ChannelsContext& channels, FileChannel& channel, Text& line) {
+RunError collectWholeLine(ChannelsContext& channels, FileChannel& channel, Text& line,
+                          LineEnds ends) {
   try {
-    return collectLine(channels, channel, line);
+    return collectLine(channels, channel, line, ends);
   } catch (const std::bad_alloc&) {
     Text().swap(line);
-    skipRestOfLine(channels, channel);
+    skipRestOfLine(channels, channel, ends);
     return run_error::OUT_OF_MEMORY;
   }
 }
@@ -191,7 +234,7 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel) {
   return readOneByte(channels, channel);
 }
 
-RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds ends) {
   DataState state = ensureData(channels, channel);
   if (state.failure != 0) return state.failure;
   if (state.unread > 0 && nextByte(channel) == QUOTE) ++channel.cursor;
@@ -200,6 +243,10 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
+    if (byte == LF && ends == LineEnds::crOrLf) {
+      ++channel.cursor;
+      return 0;
+    }
     if (byte == LF || byte == BLANK || byte == TAB) {
       ++channel.cursor;
       continue;
@@ -214,23 +261,35 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
   }
 }
 
-Text readLine(ChannelsContext& channels, std::int16_t number) {
+LineEnds lineEndsOf(ChannelsContext& channels, std::int16_t number) {
+  FileChannel* channel = findChannel(channels, number);
+  if (channel == nullptr || channel->kind != KIND_INPUT) return LineEnds::cr;
+  const std::uint32_t unread = channel->fill - channel->cursor;
+  auto mark = firstLineMark(channel->buffer.data() + channel->cursor, unread);
+  // A block that came back short was the end of the file.
+  const bool more = channel->fill == channel->recordLength;
+  if (!mark && more && channel->deviceKind == DEVICE_DISK)
+    mark = firstLineMarkPastBuffer(channels, *channel);
+  return mark == LF ? LineEnds::crOrLf : LineEnds::cr;
+}
+
+Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds ends) {
   FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return {};
   Text line;
-  if (const RunError failure = collectWholeLine(channels, *channel, line)) {
+  if (const RunError failure = collectWholeLine(channels, *channel, line, ends)) {
     raiseError(channels.failures, failure);
     return {};
   }
   return line;
 }
 
-Extended readNumber(ChannelsContext& channels, std::int16_t number) {
+Extended readNumber(ChannelsContext& channels, std::int16_t number, LineEnds ends) {
   FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return 0;
   NumberField field;
   RunError failure = skipLeadingBlanks(channels, *channel);
-  if (failure == 0) failure = collectField(channels, *channel, field);
+  if (failure == 0) failure = collectField(channels, *channel, field, ends);
   if (failure != 0) {
     raiseError(channels.failures, failure);
     return 0;
