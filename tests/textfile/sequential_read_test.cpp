@@ -321,5 +321,105 @@ TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
   EXPECT_EQ(rt.failures.runError, 62);
 }
 
+// ------------------------------------------------------ files with LF line ends
+
+class LfLineEndsTest : public ReadLineTest {};
+
+TEST_F(LfLineEndsTest, TheFirstLineEndDecides) {
+  const std::string blanks200(200, ' ');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LineEnds ends;
+  };
+  const Case cases[] = {
+      {"a lone LF", "2\nA\r\n", LineEnds::crOrLf},
+      {"CR LF", "2\r\nA\nB\n", LineEnds::cr},
+      {"a lone CR", "2\rA\nB\n", LineEnds::cr},
+      {"a Ctrl-Z before any line end", "2\x1A\nA\n", LineEnds::cr},
+      {"no line end at all", "2", LineEnds::cr},
+      {"an empty file", "", LineEnds::cr},
+      {"a lone LF behind the first block", "2" + blanks200 + "\nA\n", LineEnds::crOrLf},
+      {"a CR behind the first block", "2" + blanks200 + "\r\nA\n", LineEnds::cr},
+      {"nothing but blanks past the first block", "2" + blanks200, LineEnds::cr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openInput(c.bytes);
+    const std::uint64_t position = findChannel(rt, 1)->position;
+    const std::uint32_t cursor = findChannel(rt, 1)->cursor;
+    EXPECT_EQ(lineEndsOf(rt, 1), c.ends);
+    EXPECT_EQ(rt.failures.runError, 0) << "a look records nothing";
+    EXPECT_EQ(findChannel(rt, 1)->position, position) << "a look consumes nothing";
+    EXPECT_EQ(findChannel(rt, 1)->cursor, cursor);
+    closeChannel(rt, 1);
+  }
+  EXPECT_EQ(lineEndsOf(rt, 1), LineEnds::cr) << "a channel that is not open";
+}
+
+TEST_F(LfLineEndsTest, ReadsOfABlockPastTheFirstLeaveTheReaderWhereItWas) {
+  openInput("2" + std::string(300, ' ') + "\nShort\nshort.sig\n");
+  EXPECT_EQ(lineEndsOf(rt, 1), LineEnds::crOrLf);
+  EXPECT_EQ(readNumber(rt, 1, LineEnds::crOrLf), 2);
+  EXPECT_EQ(readLine(rt, 1, LineEnds::crOrLf), "Short");
+  EXPECT_EQ(readLine(rt, 1, LineEnds::crOrLf), "short.sig");
+  EXPECT_EQ(rt.failures.runError, 0);
+}
+
+TEST_F(LfLineEndsTest, LfCrLfAndALoneCrEachEndOneLine) {
+  const std::string x127(127, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"no final line end", "a\nb", {"a", "b"}},
+      {"CR LF is one line end", "a\r\nb\n", {"a", "b"}},
+      {"lone CR", "a\rb\n", {"a", "b"}},
+      {"two LFs give an empty line", "a\n\nb\n", {"a", "", "b"}},
+      {"LF CR gives an empty line", "a\n\rb\n", {"a", "", "b"}},
+      {"LF at the end of a block", x127 + "\nz", {x127, "z"}},
+      {"CR at the end of a block, LF in the next", x127 + "\r\nz", {x127, "z"}},
+      {"Ctrl-Z still ends the data", "a\nb\x1A\nc\n", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openInput(c.bytes);
+    Lines lines;
+    while (!atEndOfFile(rt, 1) && lines.size() < 100)
+      lines.push_back(readLine(rt, 1, LineEnds::crOrLf));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rt.failures.runError, 0);
+    closeChannel(rt, 1);
+  }
+}
+
+TEST_F(LfLineEndsTest, AnLfEndsANumericField) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int number;
+    std::string nextLine;
+  };
+  const Case cases[] = {
+      {"LF right behind", "12\nnext\n", 12, "next"},
+      {"blanks, then LF", "12  \nnext\n", 12, "next"},
+      {"TAB inside is still dropped", "1\t2\nnext\n", 12, "next"},
+      {"CR LF", "12\r\nnext\n", 12, "next"},
+      {"an empty first line", "\nnext\n", 0, "next"},
+      {"a comma stops before the LF", "12,word\nnext\n", 12, "word"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openInput(c.bytes);
+    EXPECT_EQ(readNumber(rt, 1, LineEnds::crOrLf), c.number);
+    EXPECT_EQ(readLine(rt, 1, LineEnds::crOrLf), c.nextLine);
+    EXPECT_EQ(rt.failures.runError, 0);
+    closeChannel(rt, 1);
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::testing
