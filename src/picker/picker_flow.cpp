@@ -1,7 +1,5 @@
 #include "picker/picker_flow.h"
 
-#include <string>
-
 #include "console/key_polling.h"
 #include "console/screen_output.h"
 #include "picker/menu.h"
@@ -63,8 +61,8 @@ int runPickerFlow(ProgramRun& run) {
   } else if (selection != 0) {
     // The user chose a number, but the menu has no such entry: nothing is
     // appended, and that is no success.
-    run.report.tell("the menu has no entry " + std::to_string(selection) +
-                    "; nothing was appended");
+    run.report.tellPlain(
+        {"the menu has no entry ", NumberText(selection).view(), "; nothing was appended"});
     appendedWhole = false;
   }
   closeDown(run.screen);

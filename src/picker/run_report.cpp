@@ -1,5 +1,9 @@
 #include "picker/run_report.h"
 
+#include <charconv>
+#include <iterator>
+#include <new>
+
 #include "frame/run_error.h"
 #include "textfile/channels_context.h"
 #include "textfile/file_channels.h"
@@ -43,18 +47,34 @@ std::string_view otherOsWords(std::uint32_t osError) {
 
 }  // namespace
 
-void RunReport::tell(std::string_view subject, std::string_view what) {
-  text_ += PREFIX;
-  for (const char c : subject) text_ += isControlByte(c) ? '?' : c;
-  text_ += ": ";
-  text_ += what;
-  text_ += '\n';
+void RunReport::tell(std::string_view subject, std::string_view what, std::string_view outcome) {
+  const std::size_t before = text_.size();
+  try {
+    text_ += PREFIX;
+    for (const char c : subject) text_ += isControlByte(c) ? '?' : c;
+    text_ += ": ";
+    text_ += what;
+    text_ += outcome;
+    text_ += '\n';
+  } catch (const std::bad_alloc&) {
+    text_.resize(before);
+  }
 }
 
-void RunReport::tell(std::string_view what) {
-  text_ += PREFIX;
-  text_ += what;
-  text_ += '\n';
+void RunReport::tellPlain(std::initializer_list<std::string_view> parts) {
+  const std::size_t before = text_.size();
+  try {
+    text_ += PREFIX;
+    for (const std::string_view part : parts) text_ += part;
+    text_ += '\n';
+  } catch (const std::bad_alloc&) {
+    text_.resize(before);
+  }
+}
+
+NumberText::NumberText(std::int32_t number) {
+  const auto result = std::to_chars(std::begin(digits_), std::end(digits_), number);
+  length_ = static_cast<std::size_t>(result.ptr - std::begin(digits_));
 }
 
 FileTrouble openTelling(ChannelsContext& channels, std::string_view name, std::int16_t number,

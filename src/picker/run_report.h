@@ -2,7 +2,9 @@
 // told on standard error once the run has closed down.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -20,19 +22,33 @@ struct FileTrouble {
 };
 
 /// The lines a run tells at its end, each "kestrune: ", what it is about,
-/// ": ", what went wrong, and LF. Empty after a clean run.
+/// ": ", what went wrong, and LF. Empty after a clean run. A line that
+/// cannot be held for lack of memory is left out; the exit code still
+/// tells the failure.
 class RunReport {
  public:
-  /// Adds the line "kestrune: `subject`: `what`". Control bytes in
-  /// `subject` (a file name may hold any byte) show as '?', so every report
-  /// stays one line and sends the terminal no command.
-  void tell(std::string_view subject, std::string_view what);
-  /// Adds the line "kestrune: `what`", for a failure that names no file.
-  void tell(std::string_view what);
+  /// Adds the line "kestrune: `subject`: `what``outcome`". Control bytes
+  /// in `subject` (a file name may hold any byte) show as '?', so every
+  /// report stays one line and sends the terminal no command.
+  void tell(std::string_view subject, std::string_view what, std::string_view outcome = {});
+  /// Adds the line "kestrune: " and `parts` one after the other, for a
+  /// failure that names no file.
+  void tellPlain(std::initializer_list<std::string_view> parts);
   const std::string& text() const { return text_; }
 
  private:
   std::string text_;
+};
+
+/// The decimal digits of `number`, for the lines that name an entry.
+class NumberText {
+ public:
+  explicit NumberText(std::int32_t number);
+  std::string_view view() const { return {digits_, length_}; }
+
+ private:
+  char digits_[12] = {};
+  std::size_t length_ = 0;
 };
 
 /// openChannel, and how it failed: its RunError and the last-error value

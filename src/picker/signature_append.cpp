@@ -1,7 +1,7 @@
 #include "picker/signature_append.h"
 
 #include <cassert>
-#include <string>
+#include <new>
 
 #include "frame/command_tail.h"
 #include "picker/run_report.h"
@@ -17,6 +17,11 @@ namespace {
 constexpr std::int16_t TARGET_CHANNEL = 1;
 constexpr std::int16_t SIGNATURE_CHANNEL = 2;
 constexpr std::uint32_t RECORD_LENGTH = 128;
+
+// What each failure meant for the block.
+constexpr std::string_view NOTHING_APPENDED = "; nothing was appended";
+constexpr std::string_view WITHOUT_LINES = "; the block was appended without its lines";
+constexpr std::string_view INCOMPLETE = "; the block is incomplete";
 
 /// The first failure of each kind that kept the block from the target whole.
 struct AppendTrouble {
@@ -39,13 +44,20 @@ void writeWatched(ChannelsContext& channels, AppendTrouble& trouble, std::string
   keepFirst(channels, trouble.write, [&] { writeLine(channels, TARGET_CHANNEL, line); });
 }
 
+/// Copies the signature's lines. Once the file is open, any failure of a
+/// read or an end-of-file test leaves lines out: the end of the data is
+/// found by the test without a failure, and a line is read only when the
+/// test found one.
 void copySignatureLines(ChannelsContext& channels, AppendTrouble& trouble) {
-  while (!atEndOfFile(channels, SIGNATURE_CHANNEL)) {
+  const auto watch = [&](RunError code) {
+    if (trouble.read == 0 && trouble.signature.code == 0) trouble.read = code;
+  };
+  for (;;) {
+    bool atEnd = true;
+    watch(failureOf(channels.failures, [&] { atEnd = atEndOfFile(channels, SIGNATURE_CHANNEL); }));
+    if (atEnd) return;
     Text line;
-    const RunError read =
-        failureOf(channels.failures, [&] { line = readLine(channels, SIGNATURE_CHANNEL); });
-    // A read past the end is how a file on a device stops.
-    if (trouble.read == 0 && read != run_error::INPUT_PAST_END) trouble.read = read;
+    watch(failureOf(channels.failures, [&] { line = readLine(channels, SIGNATURE_CHANNEL); }));
     writeWatched(channels, trouble, line);
   }
 }
@@ -55,41 +67,43 @@ void copySignatureLines(ChannelsContext& channels, AppendTrouble& trouble) {
 bool isTheTarget(ChannelsContext& channels, std::string_view signaturePath) {
   const FileChannel* target = findChannel(channels, TARGET_CHANNEL);
   if (target == nullptr) return false;
-  const Text name(signaturePath);
-  return callOs(channels, [&](platform::FileSystem& files) {
-           return files.isSameFile(target->handle, name.c_str());
-         }).value;
+  try {
+    const Text name(signaturePath);
+    return callOs(channels, [&](platform::FileSystem& files) {
+             return files.isSameFile(target->handle, name.c_str());
+           }).value;
+  } catch (const std::bad_alloc&) {
+    return false;  // then the words are those of any refusal
+  }
 }
 
 void tellTarget(RunReport& report, std::string_view target, const AppendTrouble& trouble) {
   if (trouble.target.code != 0) {
     if (target.empty()) {
-      report.tell("no target file named; nothing was appended");
+      report.tellPlain({"no target file named", NOTHING_APPENDED});
     } else {
-      report.tell(target,
-                  std::string(openFailureWords(trouble.target)) + "; nothing was appended");
+      report.tell(target, openFailureWords(trouble.target), NOTHING_APPENDED);
     }
   } else if (trouble.write != 0) {
-    report.tell(target, std::string(writeFailureWords(trouble.write)) + "; the block is incomplete");
+    report.tell(target, writeFailureWords(trouble.write), INCOMPLETE);
   }
 }
 
 void tellSignature(RunReport& report, std::string_view path, std::int16_t selection,
                    const AppendTrouble& trouble) {
   // Without a target nothing was appended, which the target's line says.
-  const std::string_view outcome =
-      trouble.target.code == 0 ? "; the block was appended without its lines" : "";
+  const std::string_view outcome = trouble.target.code == 0 ? WITHOUT_LINES : "";
   if (trouble.signature.code != 0) {
     if (path.empty()) {
-      report.tell("entry " + std::to_string(selection) + " names no signature file" +
-                  std::string(outcome));
+      report.tellPlain(
+          {"entry ", NumberText(selection).view(), " names no signature file", outcome});
     } else if (trouble.signatureIsTarget) {
-      report.tell(path, "is the target file itself" + std::string(outcome));
+      report.tell(path, "is the target file itself", outcome);
     } else {
-      report.tell(path, std::string(openFailureWords(trouble.signature)) + std::string(outcome));
+      report.tell(path, openFailureWords(trouble.signature), outcome);
     }
   } else if (trouble.read != 0 && trouble.target.code == 0) {
-    report.tell(path, "could not be read whole; the block is incomplete");
+    report.tell(path, "could not be read whole", INCOMPLETE);
   }
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <string>
 
 #include "frame/run_error.h"
 #include "numtext/integer_conversion.h"
@@ -148,9 +147,9 @@ SignatureTable loadSignatureList(ChannelsContext& channels, RunReport& report) {
   }
   closeChannel(channels, LIST_CHANNEL);
   if (opened.code != 0) {
-    report.tell(LIST_FILE_NAME, std::string(openFailureWords(opened)) + "; the menu is empty");
+    report.tell(LIST_FILE_NAME, openFailureWords(opened), "; the menu is empty");
   } else if (lost) {
-    report.tell(LIST_FILE_NAME, "could not be read whole; the menu may be incomplete");
+    report.tell(LIST_FILE_NAME, "could not be read whole", "; the menu may be incomplete");
   }
   return table;
 }
