@@ -44,7 +44,7 @@ void makeTextTable(ChannelsContext& channels, TextTable& table, std::int16_t cou
 /// Stores the next line of the list into `table` at `index`. A table that
 /// could not be made stores nothing, but the line is still read, so the
 /// entries stay on their lines.
-void storeLine(ChannelsContext& channels, TextTable& table, std::size_t index, LineEnds ends) {
+void storeLine(ChannelsContext& channels, TextTable& table, std::size_t index, LineEnds& ends) {
   const Text line = readLine(channels, LIST_CHANNEL, ends);
   if (index >= table.size()) return;
   if (!table.assign(index, line)) raiseError(channels.failures, run_error::OUT_OF_MEMORY);
@@ -128,7 +128,7 @@ SignatureTable loadSignatureList(ChannelsContext& channels, RunReport& report) {
   // A list whose first line ends in a lone LF was written by an editor
   // that ends lines with LF: an LF ends each of its lines. Any other list
   // is read with CR line ends only, byte for byte as always.
-  const LineEnds ends = lineEndsOf(channels, LIST_CHANNEL);
+  LineEnds ends = LineEnds::firstLineEndDecides;
   SignatureTable table;
   // Reading past the end is how a short list ends; any other failure of a
   // read or a store leaves entries out.

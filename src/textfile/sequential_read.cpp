@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
-#include <optional>
 #include <string_view>
-#include <vector>
 
 #include "frame/run_error.h"
 #include "numtext/number_parse.h"
@@ -74,49 +72,25 @@ RunError skipLineFeed(ChannelsContext& channels, FileChannel& channel) {
   return 0;
 }
 
-bool isLineEnd(std::uint8_t byte, LineEnds ends) {
-  return byte == CR || (byte == LF && ends == LineEnds::crOrLf);
+/// Whether `byte` ends a line. The first CR or LF met settles undecided
+/// line ends: a CR keeps LF an ordinary byte, an LF makes it a line end.
+bool isLineEnd(std::uint8_t byte, LineEnds& ends) {
+  if (byte == CR) {
+    if (ends == LineEnds::firstLineEndDecides) ends = LineEnds::cr;
+    return true;
+  }
+  if (byte != LF) return false;
+  if (ends == LineEnds::firstLineEndDecides) ends = LineEnds::crOrLf;
+  return ends == LineEnds::crOrLf;
 }
 
 /// What stops the bytes of a line: a line end or Ctrl-Z.
-auto stopsLine(LineEnds ends) {
-  return [ends](std::uint8_t byte) { return byte == CTRL_Z || isLineEnd(byte, ends); };
+auto stopsLine(LineEnds& ends) {
+  return [&ends](std::uint8_t byte) { return byte == CTRL_Z || isLineEnd(byte, ends); };
 }
 
-bool endsField(std::uint8_t byte, LineEnds ends) {
+bool endsField(std::uint8_t byte, LineEnds& ends) {
   return byte == COMMA || byte == BLANK || isLineEnd(byte, ends);
-}
-
-/// The first CR, LF or Ctrl-Z among `bytes`; nothing when there is none.
-std::optional<std::uint8_t> firstLineMark(const std::uint8_t* bytes, std::size_t count) {
-  const std::uint8_t* end = bytes + count;
-  const std::uint8_t* found = std::find_if(
-      bytes, end, [](std::uint8_t byte) { return byte == CR || byte == LF || byte == CTRL_Z; });
-  if (found == end) return std::nullopt;
-  return *found;
-}
-
-/// Looks for the first CR, LF or Ctrl-Z in the disk file behind the
-/// buffered block, with reads of its own: the channel refills with a seek
-/// of its own, so these leave it as it was.
-std::optional<std::uint8_t> firstLineMarkPastBuffer(ChannelsContext& channels,
-                                                    const FileChannel& channel) {
-  std::vector<std::uint8_t> block(channel.recordLength);
-  std::uint64_t offset = channel.position + channel.fill;
-  for (;;) {
-    const auto seek = callOs(channels, [&](platform::FileSystem& files) {
-      return files.setFilePointer(channel.handle, static_cast<std::int64_t>(offset),
-                                  platform::SEEK_FROM_BEGIN);
-    });
-    if (seek.failed) return std::nullopt;
-    const auto read = callOs(channels, [&](platform::FileSystem& files) {
-      return files.readFile(channel.handle, block.data(), channel.recordLength);
-    });
-    if (read.failed || read.value == 0) return std::nullopt;
-    const std::uint32_t got = std::min(read.value, channel.recordLength);
-    if (const auto mark = firstLineMark(block.data(), got)) return mark;
-    offset += got;
-  }
 }
 
 /// Consumes the blanks in front of a field. Returns run_error::INPUT_PAST_END when the
@@ -146,7 +120,7 @@ class NumberField {
 
 /// Collects one numeric field into `field` and consumes what ends it.
 RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberField& field,
-                      LineEnds ends) {
+                      LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
@@ -163,7 +137,7 @@ RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberFie
 /// Appends the unread bytes up to the next CR or Ctrl-Z to `line`. Returns
 /// the byte that stopped it, or 0 when the buffer ran out first.
 std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line,
-                           LineEnds ends) {
+                           LineEnds& ends) {
   const auto begin = channel.buffer.begin() + channel.cursor;
   const auto end = begin + unread;
   const auto stop = std::find_if(begin, end, stopsLine(ends));
@@ -174,7 +148,7 @@ std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& lin
 
 /// Reads the rest of a line into `line`, its line end consumed.
 RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line,
-                     LineEnds ends) {
+                     LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
@@ -189,7 +163,7 @@ RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line
 /// Consumes the rest of a line that cannot be held, its line end included,
 /// so the next read starts on the next line instead of in the middle of
 /// this one.
-void skipRestOfLine(ChannelsContext& channels, FileChannel& channel, LineEnds ends) {
+void skipRestOfLine(ChannelsContext& channels, FileChannel& channel, LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0 || state.unread == 0) return;
@@ -205,7 +179,7 @@ void skipRestOfLine(ChannelsContext& channels, FileChannel& channel, LineEnds en
 /// As collectLine; a line too long for the memory left is skipped whole and
 /// reported as OUT_OF_MEMORY.
 RunError collectWholeLine(ChannelsContext& channels, FileChannel& channel, Text& line,
-                          LineEnds ends) {
+                          LineEnds& ends) {
   try {
     return collectLine(channels, channel, line, ends);
   } catch (const std::bad_alloc&) {
@@ -234,7 +208,12 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel) {
   return readOneByte(channels, channel);
 }
 
-RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds ends) {
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
+  LineEnds ends = LineEnds::cr;
+  return skipFieldEnd(channels, channel, ends);
+}
+
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds& ends) {
   DataState state = ensureData(channels, channel);
   if (state.failure != 0) return state.failure;
   if (state.unread > 0 && nextByte(channel) == QUOTE) ++channel.cursor;
@@ -243,7 +222,7 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds 
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
-    if (byte == LF && ends == LineEnds::crOrLf) {
+    if (byte == LF && isLineEnd(byte, ends)) {
       ++channel.cursor;
       return 0;
     }
@@ -256,24 +235,18 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds 
       return 0;
     }
     if (byte != CR) return 0;
+    isLineEnd(byte, ends);  // a CR settles undecided line ends
     ++channel.cursor;
     return skipLineFeed(channels, channel);
   }
 }
 
-LineEnds lineEndsOf(ChannelsContext& channels, std::int16_t number) {
-  FileChannel* channel = findChannel(channels, number);
-  if (channel == nullptr || channel->kind != KIND_INPUT) return LineEnds::cr;
-  const std::uint32_t unread = channel->fill - channel->cursor;
-  auto mark = firstLineMark(channel->buffer.data() + channel->cursor, unread);
-  // A block that came back short was the end of the file.
-  const bool more = channel->fill == channel->recordLength;
-  if (!mark && more && channel->deviceKind == DEVICE_DISK)
-    mark = firstLineMarkPastBuffer(channels, *channel);
-  return mark == LF ? LineEnds::crOrLf : LineEnds::cr;
+Text readLine(ChannelsContext& channels, std::int16_t number) {
+  LineEnds ends = LineEnds::cr;
+  return readLine(channels, number, ends);
 }
 
-Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds ends) {
+Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds& ends) {
   FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return {};
   Text line;
@@ -284,7 +257,12 @@ Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds ends) {
   return line;
 }
 
-Extended readNumber(ChannelsContext& channels, std::int16_t number, LineEnds ends) {
+Extended readNumber(ChannelsContext& channels, std::int16_t number) {
+  LineEnds ends = LineEnds::cr;
+  return readNumber(channels, number, ends);
+}
+
+Extended readNumber(ChannelsContext& channels, std::int16_t number, LineEnds& ends) {
   FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return 0;
   NumberField field;

@@ -20,6 +20,11 @@ enum class LineEnds {
   /// As `cr`, and a lone LF too: a file from an editor that ends lines
   /// with LF alone.
   crOrLf,
+  /// Not known yet: the first CR or LF the reader meets settles it, to
+  /// `crOrLf` when that is an LF with no CR before it, else to `cr`. Until
+  /// then the reading is that of `cr`, which it is for good when a Ctrl-Z
+  /// or the end of the data comes first.
+  firstLineEndDecides,
 };
 
 /// What ensureData found: how many unread bytes the buffer holds (0 at the
@@ -36,19 +41,12 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel);
 
 /// Consumes what follows a field or a line, starting at the unread byte that
 /// ended it: a leading double quote, then LF, blank and TAB bytes up to and
-/// including a CR (with one LF right behind it) or a comma. With
-/// LineEnds::crOrLf an LF is a line end too: consumed, and the skipping
-/// stops. Returns the RunError of a failed read, else 0.
-RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel,
-                      LineEnds ends = LineEnds::cr);
-
-/// How the lines of input channel `number` end, judged by the first line
-/// end in its unread data: LineEnds::crOrLf when that is an LF with no CR
-/// before it, else LineEnds::cr (also when a Ctrl-Z or the end of the data
-/// comes first, and for a channel that is not open for input). Consumes
-/// nothing and records nothing; a disk file is looked at past the buffered
-/// block when its first line is longer, a device only within what was read.
-LineEnds lineEndsOf(ChannelsContext& channels, std::int16_t number);
+/// including a CR (with one LF right behind it) or a comma. Returns the
+/// RunError of a failed read, else 0.
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel);
+/// As above under `ends`: where an LF ends lines it is consumed and the
+/// skipping stops, as after a CR.
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds& ends);
 
 /// The next line of input channel `number`, without its line end. Records
 /// and returns an empty text on failure: BAD_CHANNEL when not open,
@@ -56,16 +54,18 @@ LineEnds lineEndsOf(ChannelsContext& channels, std::int16_t number);
 /// the mapped OS failure (the part of the line read so far is dropped), or
 /// OUT_OF_MEMORY for a line too long for the memory left
 /// (the whole line is skipped, so the next read gives the next line).
-/// `ends` says what ends a line.
-Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds ends = LineEnds::cr);
+Text readLine(ChannelsContext& channels, std::int16_t number);
+/// readLine with the line ends `ends`, which it settles when undecided.
+Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds& ends);
 
 /// The next numeric field of input channel `number` (ended by a comma, a
 /// blank or a CR; TAB and LF dropped; at most 255 characters) as a number.
-/// With LineEnds::crOrLf an LF ends the field as a CR does. Records and
-/// returns 0 on failure: BAD_CHANNEL, BAD_FILE_MODE, INPUT_PAST_END or the
-/// mapped OS failure.
-Extended readNumber(ChannelsContext& channels, std::int16_t number,
-                    LineEnds ends = LineEnds::cr);
+/// Records and returns 0 on failure: BAD_CHANNEL, BAD_FILE_MODE,
+/// INPUT_PAST_END or the mapped OS failure.
+Extended readNumber(ChannelsContext& channels, std::int16_t number);
+/// readNumber with the line ends `ends`, which it settles when undecided:
+/// where an LF ends lines it ends the field as a CR does.
+Extended readNumber(ChannelsContext& channels, std::int16_t number, LineEnds& ends);
 
 /// True when input channel `number` has no byte left before the end or a
 /// Ctrl-Z; false for a channel open for writing. True, with FILE_NOT_FOUND recorded, for

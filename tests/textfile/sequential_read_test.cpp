@@ -325,44 +325,47 @@ TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
 
 class LfLineEndsTest : public ReadLineTest {};
 
-TEST_F(LfLineEndsTest, TheFirstLineEndDecides) {
+TEST_F(LfLineEndsTest, TheFirstLineEndMetDecides) {
   const std::string blanks200(200, ' ');
   struct Case {
     const char* what;
     std::string bytes;
-    LineEnds ends;
+    LineEnds settled;
+    int number;
+    Lines lines;
   };
   const Case cases[] = {
-      {"a lone LF", "2\nA\r\n", LineEnds::crOrLf},
-      {"CR LF", "2\r\nA\nB\n", LineEnds::cr},
-      {"a lone CR", "2\rA\nB\n", LineEnds::cr},
-      {"a Ctrl-Z before any line end", "2\x1A\nA\n", LineEnds::cr},
-      {"no line end at all", "2", LineEnds::cr},
-      {"an empty file", "", LineEnds::cr},
-      {"a lone LF behind the first block", "2" + blanks200 + "\nA\n", LineEnds::crOrLf},
-      {"a CR behind the first block", "2" + blanks200 + "\r\nA\n", LineEnds::cr},
-      {"nothing but blanks past the first block", "2" + blanks200, LineEnds::cr},
+      {"a lone LF", "2\nA\r\nB\n", LineEnds::crOrLf, 2, {"A", "B"}},
+      {"CR LF", "2\r\nA\nB\n", LineEnds::cr, 2, {"A\nB\n"}},
+      {"a lone CR", "2\rA\nB\n", LineEnds::cr, 2, {"A\nB\n"}},
+      {"blanks, then a lone LF", "2  \nA\n", LineEnds::crOrLf, 2, {"A"}},
+      {"a lone LF past the first block", "2" + blanks200 + "\nA\n", LineEnds::crOrLf, 2, {"A"}},
+      {"a comma, then a lone LF", "2,A\nB\n", LineEnds::crOrLf, 2, {"A", "B"}},
+      {"a Ctrl-Z before any line end", "2\x1A\nA\n", LineEnds::firstLineEndDecides, 2, {}},
+      {"no line end at all", "2", LineEnds::firstLineEndDecides, 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     openInput(c.bytes);
-    const std::uint64_t position = findChannel(rt, 1)->position;
-    const std::uint32_t cursor = findChannel(rt, 1)->cursor;
-    EXPECT_EQ(lineEndsOf(rt, 1), c.ends);
-    EXPECT_EQ(rt.failures.runError, 0) << "a look records nothing";
-    EXPECT_EQ(findChannel(rt, 1)->position, position) << "a look consumes nothing";
-    EXPECT_EQ(findChannel(rt, 1)->cursor, cursor);
+    LineEnds ends = LineEnds::firstLineEndDecides;
+    EXPECT_EQ(readNumber(rt, 1, ends), c.number);
+    Lines lines;
+    while (!atEndOfFile(rt, 1) && lines.size() < 100) lines.push_back(readLine(rt, 1, ends));
+    EXPECT_EQ(ends, c.settled);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rt.failures.runError, 0);
     closeChannel(rt, 1);
   }
-  EXPECT_EQ(lineEndsOf(rt, 1), LineEnds::cr) << "a channel that is not open";
 }
 
-TEST_F(LfLineEndsTest, ReadsOfABlockPastTheFirstLeaveTheReaderWhereItWas) {
-  openInput("2" + std::string(300, ' ') + "\nShort\nshort.sig\n");
-  EXPECT_EQ(lineEndsOf(rt, 1), LineEnds::crOrLf);
-  EXPECT_EQ(readNumber(rt, 1, LineEnds::crOrLf), 2);
-  EXPECT_EQ(readLine(rt, 1, LineEnds::crOrLf), "Short");
-  EXPECT_EQ(readLine(rt, 1, LineEnds::crOrLf), "short.sig");
+TEST_F(LfLineEndsTest, ADeviceIsSettledTheSameWay) {
+  memory.addDevice("pipe", "2\nA\nB\r\n");
+  openChannel(rt, "pipe", 1, MODE_INPUT, 128);
+  LineEnds ends = LineEnds::firstLineEndDecides;
+  EXPECT_EQ(readNumber(rt, 1, ends), 2);
+  EXPECT_EQ(readLine(rt, 1, ends), "A");
+  EXPECT_EQ(readLine(rt, 1, ends), "B");
+  EXPECT_EQ(ends, LineEnds::crOrLf);
   EXPECT_EQ(rt.failures.runError, 0);
 }
 
@@ -388,8 +391,8 @@ TEST_F(LfLineEndsTest, LfCrLfAndALoneCrEachEndOneLine) {
     SCOPED_TRACE(c.what);
     openInput(c.bytes);
     Lines lines;
-    while (!atEndOfFile(rt, 1) && lines.size() < 100)
-      lines.push_back(readLine(rt, 1, LineEnds::crOrLf));
+    LineEnds ends = LineEnds::crOrLf;
+    while (!atEndOfFile(rt, 1) && lines.size() < 100) lines.push_back(readLine(rt, 1, ends));
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(rt.failures.runError, 0);
     closeChannel(rt, 1);
@@ -414,8 +417,9 @@ TEST_F(LfLineEndsTest, AnLfEndsANumericField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     openInput(c.bytes);
-    EXPECT_EQ(readNumber(rt, 1, LineEnds::crOrLf), c.number);
-    EXPECT_EQ(readLine(rt, 1, LineEnds::crOrLf), c.nextLine);
+    LineEnds ends = LineEnds::crOrLf;
+    EXPECT_EQ(readNumber(rt, 1, ends), c.number);
+    EXPECT_EQ(readLine(rt, 1, ends), c.nextLine);
     EXPECT_EQ(rt.failures.runError, 0);
     closeChannel(rt, 1);
   }
