@@ -79,8 +79,8 @@ NumberText::NumberText(std::int32_t number) {
 
 FileTrouble openTelling(ChannelsContext& channels, std::string_view name, std::int16_t number,
                         std::uint16_t mode, std::uint32_t recordLength) {
-  const RunError code = failureOf(
-      channels.failures, [&] { openChannel(channels, name, number, mode, recordLength); });
+  const RunError code = failureOf(channels.failures,
+                                  [&] { openChannel(channels, name, number, mode, recordLength); });
   if (code == 0) return {};
   return {code, channels.fileSystem.getLastError()};
 }

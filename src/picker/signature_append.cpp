@@ -69,9 +69,11 @@ bool isTheTarget(ChannelsContext& channels, std::string_view signaturePath) {
   if (target == nullptr) return false;
   try {
     const Text name(signaturePath);
-    return callOs(channels, [&](platform::FileSystem& files) {
-             return files.isSameFile(target->handle, name.c_str());
-           }).value;
+    return callOs(channels,
+                  [&](platform::FileSystem& files) {
+                    return files.isSameFile(target->handle, name.c_str());
+                  })
+        .value;
   } catch (const std::bad_alloc&) {
     return false;  // then the words are those of any refusal
   }

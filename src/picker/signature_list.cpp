@@ -142,7 +142,8 @@ SignatureTable loadSignatureList(ChannelsContext& channels, RunReport& report) {
   makeTextTable(channels, table.paths, table.count);
   for (std::int32_t entry = 1; entry <= table.count; ++entry) {
     const auto index = static_cast<std::size_t>(entry);
-    keep(failureOf(channels.failures, [&] { storeLine(channels, table.descriptions, index, ends); }));
+    keep(failureOf(channels.failures,
+                   [&] { storeLine(channels, table.descriptions, index, ends); }));
     keep(failureOf(channels.failures, [&] { storeLine(channels, table.paths, index, ends); }));
   }
   closeChannel(channels, LIST_CHANNEL);

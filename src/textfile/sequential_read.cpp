@@ -136,8 +136,7 @@ RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberFie
 
 /// Appends the unread bytes up to the next CR or Ctrl-Z to `line`. Returns
 /// the byte that stopped it, or 0 when the buffer ran out first.
-std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line,
-                           LineEnds& ends) {
+std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line, LineEnds& ends) {
   const auto begin = channel.buffer.begin() + channel.cursor;
   const auto end = begin + unread;
   const auto stop = std::find_if(begin, end, stopsLine(ends));
@@ -147,8 +146,7 @@ std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& lin
 }
 
 /// Reads the rest of a line into `line`, its line end consumed.
-RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line,
-                     LineEnds& ends) {
+RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line, LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;

@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "nowhere/t.txt", "\r1\r", 1,
                    "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"
                    "kestrune: gone.sig: no such file\n"},
-        ReportCase{"ControlBytesInANameShowAsQuestionMarks",
-                   "1\r\nOdd\r\nodd\x1B[2J\n.sig\r\n", NOTHING, "target.txt", "\r1\r", 1,
+        ReportCase{"ControlBytesInANameShowAsQuestionMarks", "1\r\nOdd\r\nodd\x1B[2J\n.sig\r\n",
+                   NOTHING, "target.txt", "\r1\r", 1,
                    "kestrune: odd?[2J?.sig: not a valid file name; the block was appended "
                    "without its lines\n"}),
     [](const ::testing::TestParamInfo<ReportCase>& param) { return param.param.name; });
