@@ -22,14 +22,50 @@ inline constexpr int RETRIES = 40;
 inline constexpr std::uint8_t ACCESS_RIGHTS = 0xC0;
 inline constexpr std::uint8_t ACCESS_SHARE_CODE = 0x07;
 
-// RunErrors of the OS error codes 0 to 39; 0 is no failure and gives OTHER_OS_FAILURE
-// like any code the table does not name.
+// RunErrors of the OS error codes 0 to 39, each at its code's place; 0 is no
+// failure and gives OTHER_OS_FAILURE like any code the table does not name.
+namespace failure = run_error;
 inline constexpr std::array<RunError, 40> LOW_OS_ERRORS = {
-    75,                                         // 0
-    75, 53, 76, 67, 70, 51, 241, 7,  241, 241,  // 1-10
-    51, 51, 51, 7,  68, 75, 74,  53, 70,  68,   // 11-20
-    71, 51, 72, 51, 72, 72, 72,  72, 72,  72,   // 21-30
-    72, 70, 70, 72, 72, 70, 75,  62, 61,        // 31-39
+    failure::OTHER_OS_FAILURE,     // 0, no failure
+    failure::OTHER_OS_FAILURE,     // 1 invalid function
+    failure::FILE_NOT_FOUND,       // 2 file not found
+    failure::PATH_NOT_FOUND,       // 3 path not found
+    failure::TOO_MANY_FILES,       // 4 too many open files
+    failure::PERMISSION_DENIED,    // 5 access denied
+    failure::INTERNAL_ERROR,       // 6 invalid handle
+    failure::FATAL_OS_FAILURE,     // 7 arena trashed
+    failure::OUT_OF_MEMORY,        // 8 not enough memory
+    failure::FATAL_OS_FAILURE,     // 9 invalid block
+    failure::FATAL_OS_FAILURE,     // 10 bad environment
+    failure::INTERNAL_ERROR,       // 11 bad format
+    failure::INTERNAL_ERROR,       // 12 invalid access
+    failure::INTERNAL_ERROR,       // 13 invalid data
+    failure::OUT_OF_MEMORY,        // 14 out of memory
+    failure::DEVICE_UNAVAILABLE,   // 15 invalid drive
+    failure::OTHER_OS_FAILURE,     // 16 current directory
+    failure::RENAME_ACROSS_DISKS,  // 17 not same device
+    failure::FILE_NOT_FOUND,       // 18 no more files
+    failure::PERMISSION_DENIED,    // 19 write protect
+    failure::DEVICE_UNAVAILABLE,   // 20 bad unit
+    failure::DISK_NOT_READY,       // 21 not ready
+    failure::INTERNAL_ERROR,       // 22 bad command
+    failure::DISK_MEDIA_ERROR,     // 23 CRC
+    failure::INTERNAL_ERROR,       // 24 bad length
+    failure::DISK_MEDIA_ERROR,     // 25 seek
+    failure::DISK_MEDIA_ERROR,     // 26 not a DOS disk
+    failure::DISK_MEDIA_ERROR,     // 27 sector not found
+    failure::DISK_MEDIA_ERROR,     // 28 out of paper
+    failure::DISK_MEDIA_ERROR,     // 29 write fault
+    failure::DISK_MEDIA_ERROR,     // 30 read fault
+    failure::DISK_MEDIA_ERROR,     // 31 general failure
+    failure::PERMISSION_DENIED,    // 32 sharing violation
+    failure::PERMISSION_DENIED,    // 33 lock violation
+    failure::DISK_MEDIA_ERROR,     // 34 wrong disk
+    failure::DISK_MEDIA_ERROR,     // 35
+    failure::PERMISSION_DENIED,    // 36 sharing buffer exceeded
+    failure::OTHER_OS_FAILURE,     // 37
+    failure::INPUT_PAST_END,       // 38 handle end of file
+    failure::DISK_FULL,            // 39 handle disk full
 };
 
 std::uint8_t kindOf(std::uint16_t mode) {
