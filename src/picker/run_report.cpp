@@ -99,6 +99,10 @@ std::string_view openFailureWords(const FileTrouble& trouble) {
       return "not a valid file name";
     case run_error::TOO_MANY_FILES:
       return "too many files open";
+    case run_error::DISK_NOT_READY:
+      return "disk not ready";
+    case run_error::DISK_MEDIA_ERROR:
+      return "disk error";
     case run_error::DISK_FULL:
       return "disk full";
     case run_error::OUT_OF_MEMORY:
