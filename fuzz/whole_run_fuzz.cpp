@@ -1,8 +1,10 @@
 // libFuzzer target for whole runs on the in-memory console and file system:
 // a random list file, signature files, a target with old bytes (or none, or
 // a name that cannot be opened), keys and console resizes at random moments,
-// and sometimes a disk that fills up. Whatever happens, the run returns 0,
-// every file keeps its old bytes, at most one file grows (or is created),
+// and sometimes a disk that fills up. Whatever happens, the run ends with
+// 0 or 1, and 1 only with a line on standard error that says why; every
+// line told there is one "kestrune: " line without control bytes; every
+// file keeps its old bytes, at most one file grows (or is created),
 // and what it gains is one whole signature block (a beginning of one when a
 // write failed for want of space). The run never waits, as no other program
 // holds a file; the screen ends blank in 7 on 0 with the cursor at the top
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/run_error.h"
 #include "frame/start_up.h"
 #include "fuzz_support.h"
 #include "picker/signature_append.h"
@@ -157,6 +160,19 @@ void requireWholeBlocks(const Files& before, const Files& after, bool writesMayF
   require(grown <= 1);
 }
 
+/// Each line "kestrune: " and plain bytes, ended by one LF.
+void requireToldLines(std::string_view told) {
+  constexpr std::string_view PREFIX = "kestrune: ";
+  while (!told.empty()) {
+    const std::size_t end = told.find('\n');
+    require(end != std::string_view::npos);
+    const std::string_view line = told.substr(0, end);
+    require(line.substr(0, PREFIX.size()) == PREFIX);
+    for (const char c : line) require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    told.remove_prefix(end + 1);
+  }
+}
+
 void requireClosedDown(const MemoryConsole& console) {
   for (int y = 0; y < console.height(); ++y)
     for (int x = 0; x < console.width(); ++x)
@@ -192,7 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Script script(input, run.console);
   run.console.onInputIdle([&script] { script.next(); });
 
-  kestrune::fuzz::requireNoExit([&run] { require(kestrune::runProgram(run.services) == 0); });
+  const int exitCode = run.runToExit();
+  require(exitCode == 0 || exitCode == kestrune::EXIT_NOT_APPENDED);
+  requireToldLines(run.process.standardError);
+  require(exitCode == 0 || !run.process.standardError.empty());
 
   const Files after = filesOf(files);
   requireWholeBlocks(before, after, writesMayFail);

@@ -13,6 +13,9 @@ namespace kestrune {
 inline constexpr std::uint8_t FATAL_FROM = 241;
 /// The exit code of a fatal failure.
 inline constexpr int EXIT_FATAL = 255;
+/// The exit code of a run that ended normally but did not append the block
+/// the user chose, or not all of it.
+inline constexpr int EXIT_NOT_APPENDED = 1;
 
 /// The failure codes the program records, by what they mean.
 namespace run_error {
@@ -49,10 +52,22 @@ struct Failures {
 
   platform::Process& process;
   RunError runError = 0;
+  /// How many failures were recorded so far, so a caller can tell whether a
+  /// step failed even when the code is the one recorded before it.
+  std::uint64_t recorded = 0;
 };
 
 /// Records `code` (0 counts as INTERNAL_ERROR) as the run's RunError. Returns for codes
 /// below FATAL_FROM; for the others the process ends with EXIT_FATAL.
 void raiseError(Failures& failures, std::uint8_t code);
+
+/// Runs `step` and returns the last RunError it recorded; 0 when it
+/// recorded none.
+template <typename Step>
+RunError failureOf(Failures& failures, Step&& step) {
+  const std::uint64_t before = failures.recorded;
+  step();
+  return failures.recorded == before ? RunError{0} : failures.runError;
+}
 
 }  // namespace kestrune

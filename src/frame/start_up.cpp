@@ -41,11 +41,12 @@ int runProgram(platform::Services& services) {
 void startUp(platform::Services& services) {
   ProgramRun run(services);
   prepareRun(run);
-  shutDown(services.process, runPickerFlow(run));
+  const int exitCode = runPickerFlow(run);
+  shutDown(services.process, exitCode, run.report.text());
 }
 
-void shutDown(platform::Process& process, int exitCode) {
-  process.exitProcess(exitCode);
+void shutDown(platform::Process& process, int exitCode, std::string_view report) {
+  process.exitProcessTelling(exitCode, report);
   std::abort();  // a platform whose exit returned has broken its contract
 }
 

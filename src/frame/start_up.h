@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/services.h"
 
@@ -13,14 +14,17 @@ inline constexpr std::uint16_t NUMERIC_MODE = 0x133F;
 
 /// Settles the cursor shape, finds the command tail, loads NUMERIC_MODE and
 /// runs the picker flow once. Returns the flow's exit code; a fatal failure
-/// ends the process through the platform instead.
+/// ends the process through the platform instead. What the run would tell
+/// on standard error is dropped.
 int runProgram(platform::Services& services);
 
 /// The process entry after the platform is set up: runs the program and
-/// ends the process with its exit code.
+/// ends the process with its exit code, telling on standard error what
+/// went wrong.
 [[noreturn]] void startUp(platform::Services& services);
 
-/// Ends the process with `exitCode`.
-[[noreturn]] void shutDown(platform::Process& process, int exitCode);
+/// Ends the process with `exitCode`; once the terminal is put back,
+/// `report` (lines ending in LF, often none) goes to standard error.
+[[noreturn]] void shutDown(platform::Process& process, int exitCode, std::string_view report);
 
 }  // namespace kestrune

@@ -50,16 +50,23 @@ void drawBanner(ScreenContext& screen) {
 
 int runPickerFlow(ProgramRun& run) {
   drawOpeningScreen(run.screen);
-  const SignatureTable table = loadSignatureList(run.channels);
+  const SignatureTable table = loadSignatureList(run.channels, run.report);
   printNewLine(run.screen);
   printText(run.screen, CONTINUE_PROMPT);
   waitForEnter(run.screen);
   const std::int16_t selection = selectSignature(run.screen, table);
-  // A number that names no entry aborts like 0: nothing is appended.
-  if (namesAnEntry(table, selection))
-    appendSignature(run.channels, run.commandLine, table, selection);
+  bool appendedWhole = true;
+  if (namesAnEntry(table, selection)) {
+    appendedWhole = appendSignature(run.channels, run.commandLine, table, selection, run.report);
+  } else if (selection != 0) {
+    // The user chose a number, but the menu has no such entry: nothing is
+    // appended, and that is no success.
+    run.report.tellPlain(
+        {"the menu has no entry ", NumberText(selection).view(), "; nothing was appended"});
+    appendedWhole = false;
+  }
   closeDown(run.screen);
-  return 0;
+  return appendedWhole ? 0 : EXIT_NOT_APPENDED;
 }
 
 }  // namespace kestrune

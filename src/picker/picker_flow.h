@@ -8,6 +8,7 @@
 #include "console/screen_context.h"
 #include "frame/command_tail.h"
 #include "frame/run_error.h"
+#include "picker/run_report.h"
 #include "platform/services.h"
 #include "textfile/channels_context.h"
 
@@ -29,6 +30,8 @@ struct ProgramRun {
   CommandLine commandLine;
   ScreenContext screen;
   ChannelsContext channels;
+  /// What the run tells on standard error once it has closed down.
+  RunReport report;
 };
 
 /// The six rows of block letters that open both screens.
@@ -47,7 +50,10 @@ inline constexpr std::string_view CREDITS_LINE =
 inline constexpr std::string_view SUPPORT_LINE = "             Support:  https://kestrune.example/";
 inline constexpr std::string_view CONTINUE_PROMPT = ".: prEss EntEr tO cOntInUE :.";
 
-/// Runs the program once, start to close-down. Returns the exit code, 0.
+/// Runs the program once, start to close-down, and leaves in `run.report`
+/// what went wrong that the user can act on. Returns the exit code: 0 when
+/// the chosen block was appended whole or none was chosen, else
+/// EXIT_NOT_APPENDED.
 int runPickerFlow(ProgramRun& run);
 
 /// Returns once a key press gives the single character 13 (Enter, keypad

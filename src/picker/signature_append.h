@@ -9,6 +9,7 @@ namespace kestrune {
 struct ChannelsContext;
 struct CommandLine;
 struct SignatureTable;
+class RunReport;
 
 inline constexpr std::string_view SEPARATOR_LINE = "----";
 inline constexpr std::string_view BLANK_LINE = " ";
@@ -20,5 +21,11 @@ inline constexpr std::string_view TAGLINE = "* Kestrune/Win32 v1.00 Alpha *";
 /// block's other lines are still written.
 void appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
                      const SignatureTable& table, std::int16_t selection);
+
+/// appendSignature, telling `report` what kept the block from the target
+/// whole: the target or the signature file could not be opened, read or
+/// written. True when the whole block was appended.
+bool appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
+                     const SignatureTable& table, std::int16_t selection, RunReport& report);
 
 }  // namespace kestrune

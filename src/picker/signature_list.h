@@ -13,6 +13,7 @@
 namespace kestrune {
 
 struct ChannelsContext;
+class RunReport;
 
 inline constexpr std::string_view LIST_FILE_NAME = "kest.cfg";
 
@@ -70,6 +71,10 @@ struct SignatureTable {
 /// entries; every failure is recorded by the file operation it happens in,
 /// or as OUT_OF_MEMORY when a table or a text cannot be held.
 SignatureTable loadSignatureList(ChannelsContext& channels);
+
+/// loadSignatureList, telling `report` when the list file could not be
+/// opened or read whole.
+SignatureTable loadSignatureList(ChannelsContext& channels, RunReport& report);
 
 /// True when `selection` is the number of an entry of `table`.
 bool namesAnEntry(const SignatureTable& table, std::int16_t selection);

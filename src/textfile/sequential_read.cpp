@@ -72,12 +72,25 @@ RunError skipLineFeed(ChannelsContext& channels, FileChannel& channel) {
   return 0;
 }
 
-bool endsLine(std::uint8_t byte) {
-  return byte == CR || byte == CTRL_Z;
+/// Whether `byte` ends a line. The first CR or LF met settles undecided
+/// line ends: a CR keeps LF an ordinary byte, an LF makes it a line end.
+bool isLineEnd(std::uint8_t byte, LineEnds& ends) {
+  if (byte == CR) {
+    if (ends == LineEnds::firstLineEndDecides) ends = LineEnds::cr;
+    return true;
+  }
+  if (byte != LF) return false;
+  if (ends == LineEnds::firstLineEndDecides) ends = LineEnds::crOrLf;
+  return ends == LineEnds::crOrLf;
 }
 
-bool endsField(std::uint8_t byte) {
-  return byte == COMMA || byte == BLANK || byte == CR;
+/// What stops the bytes of a line: a line end or Ctrl-Z.
+auto stopsLine(LineEnds& ends) {
+  return [&ends](std::uint8_t byte) { return byte == CTRL_Z || isLineEnd(byte, ends); };
+}
+
+bool endsField(std::uint8_t byte, LineEnds& ends) {
+  return byte == COMMA || byte == BLANK || isLineEnd(byte, ends);
 }
 
 /// Consumes the blanks in front of a field. Returns run_error::INPUT_PAST_END when the
@@ -106,14 +119,15 @@ class NumberField {
 };
 
 /// Collects one numeric field into `field` and consumes what ends it.
-RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberField& field) {
+RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberField& field,
+                      LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
     if (byte == CTRL_Z) return 0;
-    if (field.full() || endsField(byte)) return skipFieldEnd(channels, channel);
+    if (field.full() || endsField(byte, ends)) return skipFieldEnd(channels, channel, ends);
     ++channel.cursor;
     // TAB and LF may sit inside a field without ending it or joining it.
     if (byte != TAB && byte != LF) field.append(byte);
@@ -122,23 +136,23 @@ RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberFie
 
 /// Appends the unread bytes up to the next CR or Ctrl-Z to `line`. Returns
 /// the byte that stopped it, or 0 when the buffer ran out first.
-std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line) {
+std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line, LineEnds& ends) {
   const auto begin = channel.buffer.begin() + channel.cursor;
   const auto end = begin + unread;
-  const auto stop = std::find_if(begin, end, endsLine);
+  const auto stop = std::find_if(begin, end, stopsLine(ends));
   line.append(begin, stop);
   channel.cursor += static_cast<std::uint32_t>(stop - begin);
   return stop == end ? 0 : *stop;
 }
 
 /// Reads the rest of a line into `line`, its line end consumed.
-RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line) {
+RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line, LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) break;
-    const std::uint8_t stop = takeLineBytes(channel, state.unread, line);
-    if (stop == CR) return skipFieldEnd(channels, channel);
+    const std::uint8_t stop = takeLineBytes(channel, state.unread, line, ends);
+    if (isLineEnd(stop, ends)) return skipFieldEnd(channels, channel, ends);
     if (stop == CTRL_Z) break;
   }
   return line.empty() ? run_error::INPUT_PAST_END : 0;
@@ -147,27 +161,28 @@ RunError collectLine(ChannelsContext& channels, FileChannel& channel, Text& line
 /// Consumes the rest of a line that cannot be held, its line end included,
 /// so the next read starts on the next line instead of in the middle of
 /// this one.
-void skipRestOfLine(ChannelsContext& channels, FileChannel& channel) {
+void skipRestOfLine(ChannelsContext& channels, FileChannel& channel, LineEnds& ends) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0 || state.unread == 0) return;
     const auto begin = channel.buffer.begin() + channel.cursor;
-    const auto stop = std::find_if(begin, begin + state.unread, endsLine);
+    const auto stop = std::find_if(begin, begin + state.unread, stopsLine(ends));
     channel.cursor += static_cast<std::uint32_t>(stop - begin);
     if (stop == begin + state.unread) continue;
-    if (*stop == CR) skipFieldEnd(channels, channel);
+    if (isLineEnd(*stop, ends)) skipFieldEnd(channels, channel, ends);
     return;
   }
 }
 
 /// As collectLine; a line too long for the memory left is skipped whole and
 /// reported as OUT_OF_MEMORY.
-RunError collectWholeLine(ChannelsContext& channels, FileChannel& channel, Text& line) {
+RunError collectWholeLine(ChannelsContext& channels, FileChannel& channel, Text& line,
+                          LineEnds& ends) {
   try {
-    return collectLine(channels, channel, line);
+    return collectLine(channels, channel, line, ends);
   } catch (const std::bad_alloc&) {
     Text().swap(line);
-    skipRestOfLine(channels, channel);
+    skipRestOfLine(channels, channel, ends);
     return run_error::OUT_OF_MEMORY;
   }
 }
@@ -192,6 +207,11 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel) {
 }
 
 RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
+  LineEnds ends = LineEnds::cr;
+  return skipFieldEnd(channels, channel, ends);
+}
+
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds& ends) {
   DataState state = ensureData(channels, channel);
   if (state.failure != 0) return state.failure;
   if (state.unread > 0 && nextByte(channel) == QUOTE) ++channel.cursor;
@@ -200,6 +220,10 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
     if (state.failure != 0) return state.failure;
     if (state.unread == 0) return 0;
     const std::uint8_t byte = nextByte(channel);
+    if (byte == LF && isLineEnd(byte, ends)) {
+      ++channel.cursor;
+      return 0;
+    }
     if (byte == LF || byte == BLANK || byte == TAB) {
       ++channel.cursor;
       continue;
@@ -209,16 +233,22 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
       return 0;
     }
     if (byte != CR) return 0;
+    isLineEnd(byte, ends);  // a CR settles undecided line ends
     ++channel.cursor;
     return skipLineFeed(channels, channel);
   }
 }
 
 Text readLine(ChannelsContext& channels, std::int16_t number) {
+  LineEnds ends = LineEnds::cr;
+  return readLine(channels, number, ends);
+}
+
+Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds& ends) {
   FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return {};
   Text line;
-  if (const RunError failure = collectWholeLine(channels, *channel, line)) {
+  if (const RunError failure = collectWholeLine(channels, *channel, line, ends)) {
     raiseError(channels.failures, failure);
     return {};
   }
@@ -226,11 +256,16 @@ Text readLine(ChannelsContext& channels, std::int16_t number) {
 }
 
 Extended readNumber(ChannelsContext& channels, std::int16_t number) {
+  LineEnds ends = LineEnds::cr;
+  return readNumber(channels, number, ends);
+}
+
+Extended readNumber(ChannelsContext& channels, std::int16_t number, LineEnds& ends) {
   FileChannel* channel = findInputChannel(channels, number);
   if (channel == nullptr) return 0;
   NumberField field;
   RunError failure = skipLeadingBlanks(channels, *channel);
-  if (failure == 0) failure = collectField(channels, *channel, field);
+  if (failure == 0) failure = collectField(channels, *channel, field, ends);
   if (failure != 0) {
     raiseError(channels.failures, failure);
     return 0;

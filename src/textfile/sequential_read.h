@@ -1,6 +1,7 @@
 // Reading an input channel from front to back: whole lines, numeric fields
 // and the end-of-file test. A CR ends a line and takes one LF behind it
-// along; a lone LF is an ordinary byte; a Ctrl-Z byte ends the data for good.
+// along; a lone LF is an ordinary byte, unless the reader is told that LF
+// ends lines too; a Ctrl-Z byte ends the data for good.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,20 @@
 #include "textfile/channels_context.h"
 
 namespace kestrune {
+
+/// What ends a line, for readLine and readNumber.
+enum class LineEnds {
+  /// CR, taking one LF behind it along; a lone LF is an ordinary byte.
+  cr,
+  /// As `cr`, and a lone LF too: a file from an editor that ends lines
+  /// with LF alone.
+  crOrLf,
+  /// Not known yet: the first CR or LF the reader meets settles it, to
+  /// `crOrLf` when that is an LF with no CR before it, else to `cr`. Until
+  /// then the reading is that of `cr`, which it is for good when a Ctrl-Z
+  /// or the end of the data comes first.
+  firstLineEndDecides,
+};
 
 /// What ensureData found: how many unread bytes the buffer holds (0 at the
 /// end of the data), or the RunError of the OS call that failed.
@@ -29,6 +44,9 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel);
 /// including a CR (with one LF right behind it) or a comma. Returns the
 /// RunError of a failed read, else 0.
 RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel);
+/// As above under `ends`: where an LF ends lines it is consumed and the
+/// skipping stops, as after a CR.
+RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds& ends);
 
 /// The next line of input channel `number`, without its line end. Records
 /// and returns an empty text on failure: BAD_CHANNEL when not open,
@@ -37,12 +55,17 @@ RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel);
 /// OUT_OF_MEMORY for a line too long for the memory left
 /// (the whole line is skipped, so the next read gives the next line).
 Text readLine(ChannelsContext& channels, std::int16_t number);
+/// readLine with the line ends `ends`, which it settles when undecided.
+Text readLine(ChannelsContext& channels, std::int16_t number, LineEnds& ends);
 
 /// The next numeric field of input channel `number` (ended by a comma, a
 /// blank or a CR; TAB and LF dropped; at most 255 characters) as a number.
 /// Records and returns 0 on failure: BAD_CHANNEL, BAD_FILE_MODE,
 /// INPUT_PAST_END or the mapped OS failure.
 Extended readNumber(ChannelsContext& channels, std::int16_t number);
+/// readNumber with the line ends `ends`, which it settles when undecided:
+/// where an LF ends lines it ends the field as a CR does.
+Extended readNumber(ChannelsContext& channels, std::int16_t number, LineEnds& ends);
 
 /// True when input channel `number` has no byte left before the end or a
 /// Ctrl-Z; false for a channel open for writing. True, with FILE_NOT_FOUND recorded, for

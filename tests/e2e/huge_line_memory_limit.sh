@@ -1,6 +1,7 @@
 # A signature line of 100 MB under an address-space limit far below it: the
 # line cannot be held, so it is left out whole, and the run goes on to
-# append the rest of the block, ends with 0 and leaves the terminal as found.
+# append the rest of the block, leaves the terminal as found and ends with
+# 1, saying at the top left that the block is incomplete.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # A sanitized build reserves terabytes of address space and an emulator is
@@ -26,8 +27,9 @@ enter_menu
 type_bytes 31 0d
 DEADLINE_SECONDS=120 wait_for "the program to end" test -s "$WORK/rc"
 
-expect_equal "exit status" "$(cat "$WORK/rc")" "0"
+expect_equal "exit status" "$(cat "$WORK/rc")" "1"
 expected=$(printf 'Dear Sir,\r\n----\r\nbefore\r\n\r\nafter\r\n \r\n* Kestrune/Win32 v1.00 Alpha *\r\n' | od -c)
 expect_equal "target file" "$(od -c <"$WORK/target.txt")" "$expected"
 expect_modes_restored "the run"
-[ -z "$(screen | tr -d ' \n')" ] || fail "the screen is not blank at the end"
+expect_equal "row 0" "$(row 0)" "kestrune: huge.sig: could not be read whole; the block is incomplete"
+[ -z "$(screen | tail -n +2 | tr -d ' \n')" ] || fail "more than the one line on the screen"

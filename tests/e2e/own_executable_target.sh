@@ -1,6 +1,7 @@
 # A target that is the running program's own file cannot be written while
 # this very run uses it: the append fails at once, without the wait meant
-# for a file another program holds for a moment, and the file is unchanged.
+# for a file another program holds for a moment, the file is unchanged and
+# the run ends with 1 and a line that says why.
 source "$(dirname "$0")/lib.sh" "$@"
 if [ -n "${KESTRUNE_E2E_EMULATED:-}" ]; then
   # Under a user-mode emulator the program's file is only read, never run,
@@ -28,6 +29,7 @@ until [ -s "$WORK/after" ]; do
 done
 
 expect_modes_restored "the run"
-expect_equal "exit status" "$(cat "$WORK/rc")" "0"
+expect_equal "exit status" "$(cat "$WORK/rc")" "1"
 cmp "$KESTRUNE" "$WORK/own" >&2 || fail "the program's file changed"
-[ -z "$(screen | tr -d ' \n')" ] || fail "the screen is not blank at the end"
+expect_equal "row 0" "$(row 0)" "kestrune: own: not allowed; nothing was appended"
+[ -z "$(screen | tail -n +2 | tr -d ' \n')" ] || fail "more than the one line on the screen"

@@ -1,7 +1,7 @@
 # SIGPIPE and SIGXFSZ do not end the run: a failed write is an error like
 # any other. Sent at the continue prompt they change nothing; a target that
-# reaches the file-size limit takes what fits, and the run still ends with 0
-# and the terminal as it was found.
+# reaches the file-size limit takes what fits, and the run ends with 1, the
+# terminal as it was found and the line that says why at its top left.
 source "$(dirname "$0")/lib.sh" "$@"
 
 LIMIT=100
@@ -18,5 +18,6 @@ wait_for "the menu" screen_has "$MENU_PROMPT"
 type_bytes 31 0d  # entry 1: its block is longer than the 10 bytes left
 expect_modes_restored "a write past the file-size limit"
 
-expect_equal "exit status" "$(cat "$WORK/rc")" "0"
+expect_equal "exit status" "$(cat "$WORK/rc")" "1"
+expect_equal "row 0" "$(row 0)" "kestrune: target.txt: could not be written; the block is incomplete"
 expect_equal "target size" "$(stat -c %s "$WORK/target.txt")" "$LIMIT"

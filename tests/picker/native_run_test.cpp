@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/run_error.h"
 #include "frame/start_up.h"
 #include "support/temp_directory.h"
 #include "support/test_folder.h"
@@ -24,8 +25,12 @@ class NativeRunTest : public ::testing::Test {
     TestPlatform run(80, 25, &dir_->files());
     typeText(run.console, typed);
     run.services.commandLine = "kestrune " + commandTail;
-    return runProgram(run.services);
+    const int exitCode = run.runToExit();
+    told_ = run.process.standardError;
+    return exitCode;
   }
+
+  std::string told_;  ///< what the last run wrote to standard error at its end
 
   std::unique_ptr<TestFolder> dir_ = makeNativeFolder();
   CurrentDirectory inside_{dir_->file("")};
@@ -37,11 +42,15 @@ TEST_F(NativeRunTest, TheChosenSignatureIsAppendedToTheTarget) {
   dir_->write("sub/long.sig", "Line one\r\nLine two\x1Aignored");
   dir_->write("target.txt", "Dear all,\r\n");
   EXPECT_EQ(runWith("target.txt", "\r2\r"), 0);
+  EXPECT_EQ(told_, "");
   EXPECT_EQ(dir_->read("target.txt"),
             std::string("Dear all,\r\n----\r\nLine one\r\nLine two\r\n \r\n") + TAGLINE);
-  EXPECT_EQ(runWith("sub/new.txt", "\r1\r"), 0);
+  EXPECT_EQ(runWith("sub/new.txt", "\r1\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told_, "kestrune: short.sig: no such file; the block was appended without its lines\n");
   EXPECT_EQ(dir_->read("sub/new.txt"), std::string("----\r\n \r\n") + TAGLINE)
       << "a missing target is created; a missing signature adds no lines";
+  EXPECT_EQ(runWith("nowhere/new.txt", "\r2\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told_, "kestrune: nowhere/new.txt: no such folder; nothing was appended\n");
 }
 
 TEST_F(NativeRunTest, ATargetHeldOpenByAnotherProgramStaysUnchanged) {
@@ -52,7 +61,8 @@ TEST_F(NativeRunTest, ATargetHeldOpenByAnotherProgramStaysUnchanged) {
   const platform::FileHandle holder = other->files().createFile(
       target.c_str(), platform::READ_ACCESS, 0, false, platform::OPEN_ONLY_EXISTING, 0x80);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
-  EXPECT_EQ(runWith("target.txt", "\r1\r"), 0);
+  EXPECT_EQ(runWith("target.txt", "\r1\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told_, "kestrune: target.txt: held by another program; nothing was appended\n");
   other->files().closeHandle(holder);
   EXPECT_EQ(dir_->read("target.txt"), "mine\r\n");
 }

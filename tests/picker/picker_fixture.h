@@ -26,12 +26,16 @@ class PickerTest : public ::testing::Test {
   explicit PickerTest(int width = 80, int height = 25) : test_(width, height, &files_) {}
 
   /// Runs the program with `commandTail` after the program name and the
-  /// keys of `typed` queued; returns its exit code.
+  /// keys of `typed` queued, start-up to exit; returns its exit code. What
+  /// it told on standard error is then in told().
   int runWith(const std::string& commandTail, const std::string& typed) {
     typeText(test_.console, typed);
     test_.services.commandLine = "kestrune " + commandTail;
-    return runProgram(test_.services);
+    test_.process.standardError.clear();
+    return test_.runToExit();
   }
+  /// What the last runWith wrote to standard error at its end.
+  const std::string& told() const { return test_.process.standardError; }
 
   /// Points the stage-level run at a command tail.
   void setCommandTail(const std::string& tail) {

@@ -62,6 +62,7 @@ TEST_F(PickerFlowTest, TwoEntriesAndReplyTwoAppendTheSecondSignature) {
   writeFile("long.sig", "Line one\r\nLine two\r\n");
   writeFile("target.txt", "Dear all,\r\n");
   EXPECT_EQ(runWith("target.txt", "\r2\r"), 0);
+  EXPECT_EQ(told(), "") << "a clean run tells nothing";
   EXPECT_EQ(readFile("target.txt"), "Dear all,\r\n" + testing::blockOf("Line one\r\nLine two\r\n"));
   expectWholeScreen({' ', 0x07});
   EXPECT_EQ(console().cursor(), (Coord{0, 0}));
@@ -135,15 +136,26 @@ TEST_F(PickerFlowTest, WithoutAListFileTheMenuIsEmptyAndEnterAborts) {
   EXPECT_FALSE(fileExists("target.txt"));
 }
 
-TEST_F(PickerFlowTest, ANumberThatNamesNoEntryAbortsLikeZero) {
+TEST_F(PickerFlowTest, ANumberThatNamesNoEntryAppendsNothingAndSaysSo) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
-  for (const char* reply : {"3", "-1", "32768", "0.4"}) {
+  const struct {
+    const char* reply;
+    int exitCode;
+    const char* told;
+  } cases[] = {
+      {"3", 1, "kestrune: the menu has no entry 3; nothing was appended\n"},
+      {"-1", 1, "kestrune: the menu has no entry -1; nothing was appended\n"},
+      {"32768", 1, "kestrune: the menu has no entry -32768; nothing was appended\n"},
+      {"0.4", 0, ""},
+  };
+  for (const auto& each : cases) {
     testing::TestPlatform run(80, 25, &files_);
-    testing::typeText(run.console, std::string("\r") + reply + "\r");
+    testing::typeText(run.console, std::string("\r") + each.reply + "\r");
     run.services.commandLine = "kestrune target.txt";
-    EXPECT_EQ(runProgram(run.services), 0) << reply;
-    EXPECT_FALSE(fileExists("target.txt")) << reply;
+    EXPECT_EQ(run.runToExit(), each.exitCode) << each.reply;
+    EXPECT_EQ(run.process.standardError, each.told) << each.reply;
+    EXPECT_FALSE(fileExists("target.txt")) << each.reply;
   }
 }
 
@@ -172,7 +184,8 @@ TEST_F(PickerFlowTest, ATargetHeldByAnotherOpenerStaysUnchanged) {
   const platform::FileHandle holder = files_.createFile("target.txt", platform::READ_ACCESS, 0,
                                                         false, platform::OPEN_ONLY_EXISTING, 0);
   ASSERT_NE(holder, platform::INVALID_FILE_HANDLE);
-  EXPECT_EQ(runWith("target.txt", "\r1\r"), 0);
+  EXPECT_EQ(runWith("target.txt", "\r1\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), "kestrune: target.txt: held by another program; nothing was appended\n");
   files_.closeHandle(holder);
   EXPECT_EQ(readFile("target.txt"), "mine\r\n");
 }
@@ -180,7 +193,8 @@ TEST_F(PickerFlowTest, ATargetHeldByAnotherOpenerStaysUnchanged) {
 TEST_F(PickerFlowTest, AnEmptyCommandTailTouchesNoFile) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("short.sig", "S\r\n");
-  EXPECT_EQ(runWith("", "\r1\r"), 0);
+  EXPECT_EQ(runWith("", "\r1\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), "kestrune: no target file named; nothing was appended\n");
   EXPECT_EQ(files_.entryCount(), 2U);
   EXPECT_EQ(readFile("short.sig"), "S\r\n");
 }
@@ -216,6 +230,7 @@ TEST_F(PickerFlowTest, AFatalFailureEndsWith255AndSkipsTheCloseDown) {
   EXPECT_EQ(run.console.trimmedRowText(8), "              Version 1.00 for Windows (32-bit)");
   EXPECT_EQ(run.console.cell(0, 0).attributes, 0x1F);
   EXPECT_EQ(run.console.queuedInputCount(), 4U);
+  EXPECT_EQ(run.process.standardError, "") << "a fatal end tells nothing";
 }
 
 }  // namespace

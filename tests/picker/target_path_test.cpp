@@ -68,7 +68,8 @@ class TargetPathTest : public testing::PosixPickerTest {
     test_.services.commandLine =
         platform::joinArguments(static_cast<int>(argv.size()), argv.data());
     test_.services.commandLineStyle = platform::CommandLineStyle::posix;
-    return runProgram(test_.services);
+    test_.process.standardError.clear();
+    return test_.runToExit();
   }
 
   /// Runs the program on the command tail `tail` as the platform hands it.
@@ -76,10 +77,13 @@ class TargetPathTest : public testing::PosixPickerTest {
     testing::typeText(test_.console, typed);
     test_.services.commandLine = tail;
     test_.services.commandLineStyle = platform::CommandLineStyle::posix;
-    return runProgram(test_.services);
+    test_.process.standardError.clear();
+    return test_.runToExit();
   }
 
   testing::TestProcess& process() { return test_.process; }
+  /// What the last run wrote to standard error at its end.
+  const std::string& told() const { return test_.process.standardError; }
 
   /// Lets go of `holder` at the `pauses`-th pause of the run.
   void releaseAfter(OtherHolder& holder, int pauses) {
@@ -102,6 +106,7 @@ class TargetOfArguments : public TargetPathTest,
 
 TEST_P(TargetOfArguments, TheBlockLandsInTheFileNamedAndNowhereElse) {
   EXPECT_EQ(runWithArguments(GetParam().argv), 0);
+  EXPECT_EQ(told(), "");
   EXPECT_EQ(readFile(GetParam().target), blockOf(SHORT_LINES));
   std::set<std::string> expected = before_;
   expected.insert(GetParam().target);
@@ -122,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentsCase>& param) { return param.param.name; });
 
 TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {
-  EXPECT_EQ(runWithArguments({"kestrune"}), 0);
+  EXPECT_EQ(runWithArguments({"kestrune"}), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), "kestrune: no target file named; nothing was appended\n");
   EXPECT_EQ(rt().failures.runError, 0) << "a fresh runtime each run";
   EXPECT_EQ(everythingHere(), before_);
 
@@ -131,7 +137,8 @@ TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {
   const char* const argv[] = {"kestrune", ""};
   second.services.commandLine = platform::joinArguments(2, argv);
   second.services.commandLineStyle = platform::CommandLineStyle::posix;
-  EXPECT_EQ(runProgram(second.services), 0);
+  EXPECT_EQ(second.runToExit(), EXIT_NOT_APPENDED);
+  EXPECT_EQ(second.process.standardError, "kestrune: no target file named; nothing was appended\n");
   EXPECT_EQ(everythingHere(), before_);
 }
 
@@ -148,18 +155,23 @@ TEST_F(TargetPathTest, ALegalPathOfAbout300BytesIsAppendedTo) {
 
 TEST_F(TargetPathTest, ANameComponentOf300BytesIsRefusedAndNothingIsCreated) {
   const std::string target(300, 'n');
-  EXPECT_EQ(runWithArguments({"kestrune", target.c_str()}), 0);
+  EXPECT_EQ(runWithArguments({"kestrune", target.c_str()}), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), "kestrune: " + target + ": name too long; nothing was appended\n");
   EXPECT_EQ(everythingHere(), before_);
 }
 
 TEST_F(TargetPathTest, AZeroByteInTheTargetIsRefusedAndNothingIsCreated) {
-  EXPECT_EQ(runWithTail("t.txt\0.bak"s), 0);
+  EXPECT_EQ(runWithTail("t.txt\0.bak"s), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), "kestrune: t.txt?.bak: could not be opened; nothing was appended\n");
   EXPECT_EQ(everythingHere(), before_);
 }
 
 TEST_F(TargetPathTest, AZeroByteInASignaturePathReadsNoFile) {
   writeFile("kest.cfg", "1\r\nZero\r\nshort.sig\0.old\r\n"s);
-  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), 0);
+  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(),
+            "kestrune: short.sig?.old: could not be opened; the block was appended without its "
+            "lines\n");
   EXPECT_EQ(readFile("t.txt"), blockOf("")) << "not the lines of short.sig";
 }
 
@@ -171,7 +183,10 @@ TEST_F(TargetPathTest, TheTargetAsItsOwnSignatureGivesTheBareBlockAtOnce) {
     testing::typeText(run.console, "\r1\r");
     run.services.commandLine = "t.txt";
     run.services.commandLineStyle = platform::CommandLineStyle::posix;
-    EXPECT_EQ(runProgram(run.services), 0);
+    EXPECT_EQ(run.runToExit(), EXIT_NOT_APPENDED);
+    EXPECT_EQ(run.process.standardError,
+              std::string("kestrune: ") + path +
+                  ": is the target file itself; the block was appended without its lines\n");
     EXPECT_EQ(run.process.pauses, 0) << path << ": a run never waits for itself";
   }
   EXPECT_EQ(readFile("t.txt"), "Old\r\n" + blockOf("") + blockOf(""));
@@ -182,6 +197,7 @@ TEST_F(TargetPathTest, ATargetAnotherProgramHoldsForAMomentGetsTheBlock) {
   OtherHolder holder("t.txt");
   releaseAfter(holder, 10);
   EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), 0);
+  EXPECT_EQ(told(), "") << "a hold that ended in time is no failure";
   EXPECT_EQ(readFile("t.txt"), "Old\r\n" + blockOf(SHORT_LINES));
   EXPECT_EQ(process().pauses, 10);
 }
@@ -189,7 +205,8 @@ TEST_F(TargetPathTest, ATargetAnotherProgramHoldsForAMomentGetsTheBlock) {
 TEST_F(TargetPathTest, ATargetHeldThroughoutStaysUnchangedAndTheRunEnds) {
   writeFile("t.txt", "Old\r\n");
   OtherHolder holder("t.txt");
-  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), 0);
+  EXPECT_EQ(runWithArguments({"kestrune", "t.txt"}), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), "kestrune: t.txt: held by another program; nothing was appended\n");
   EXPECT_EQ(readFile("t.txt"), "Old\r\n");
   EXPECT_EQ(process().slept, std::chrono::milliseconds(2000));
 }

@@ -23,6 +23,11 @@ class TestPlatform {
                std::string commandLine = "kestrune",
                platform::CommandLineStyle style = platform::CommandLineStyle::windows);
 
+  /// Runs the program on `services` as the process does, start-up to exit,
+  /// and returns its exit code; what it told on standard error at its end
+  /// is then in `process.standardError`.
+  int runToExit();
+
   platform::MemoryConsole console;
   TestProcess process;
   RefusingFileSystem refusingFiles;

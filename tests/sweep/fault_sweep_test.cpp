@@ -162,7 +162,7 @@ class FaultSweep : public ::testing::Test {
                            const std::string& expectedWrites) {
     if (!world.escaped.empty()) return world.escaped + " left the run";
     const bool fatal = fault.osError != 0 && mapOsError(fault.osError) >= FATAL_FROM;
-    if (exitCode != 0 && !(fatal && exitCode == EXIT_FATAL))
+    if (exitCode != 0 && exitCode != EXIT_NOT_APPENDED && !(fatal && exitCode == EXIT_FATAL))
       return "exit code " + std::to_string(exitCode);
     if (const std::string changed = changedFile(world.files_); !changed.empty())
       return changed + " changed";
@@ -178,6 +178,11 @@ class FaultSweep : public ::testing::Test {
     }
     if (const std::string wrong = wrongAppend(appended, fault, expectedWrites); !wrong.empty())
       return wrong;
+    // Exit code 0 says the chosen block was appended whole, or none was
+    // chosen (a lost key may change the reply).
+    if (exitCode == 0 && !appended.empty() &&
+        cleanTarget_.compare(OLD_TARGET.size(), std::string::npos, appended) != 0)
+      return "exit code 0, but the block differs from a run without the failure";
     if (world.files_.openHandleCount() != 0) return "a file is still open";
     return screenLeftOver(world);
   }

@@ -321,5 +321,109 @@ TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
   EXPECT_EQ(rt.failures.runError, 62);
 }
 
+// ------------------------------------------------------ files with LF line ends
+
+class LfLineEndsTest : public ReadLineTest {};
+
+TEST_F(LfLineEndsTest, TheFirstLineEndMetDecides) {
+  const std::string blanks200(200, ' ');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LineEnds settled;
+    int number;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"a lone LF", "2\nA\r\nB\n", LineEnds::crOrLf, 2, {"A", "B"}},
+      {"CR LF", "2\r\nA\nB\n", LineEnds::cr, 2, {"A\nB\n"}},
+      {"a lone CR", "2\rA\nB\n", LineEnds::cr, 2, {"A\nB\n"}},
+      {"blanks, then a lone LF", "2  \nA\n", LineEnds::crOrLf, 2, {"A"}},
+      {"a lone LF past the first block", "2" + blanks200 + "\nA\n", LineEnds::crOrLf, 2, {"A"}},
+      {"a comma, then a lone LF", "2,A\nB\n", LineEnds::crOrLf, 2, {"A", "B"}},
+      {"a Ctrl-Z before any line end", "2\x1A\nA\n", LineEnds::firstLineEndDecides, 2, {}},
+      {"no line end at all", "2", LineEnds::firstLineEndDecides, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openInput(c.bytes);
+    LineEnds ends = LineEnds::firstLineEndDecides;
+    EXPECT_EQ(readNumber(rt, 1, ends), c.number);
+    Lines lines;
+    while (!atEndOfFile(rt, 1) && lines.size() < 100) lines.push_back(readLine(rt, 1, ends));
+    EXPECT_EQ(ends, c.settled);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rt.failures.runError, 0);
+    closeChannel(rt, 1);
+  }
+}
+
+TEST_F(LfLineEndsTest, ADeviceIsSettledTheSameWay) {
+  memory.addDevice("pipe", "2\nA\nB\r\n");
+  openChannel(rt, "pipe", 1, MODE_INPUT, 128);
+  LineEnds ends = LineEnds::firstLineEndDecides;
+  EXPECT_EQ(readNumber(rt, 1, ends), 2);
+  EXPECT_EQ(readLine(rt, 1, ends), "A");
+  EXPECT_EQ(readLine(rt, 1, ends), "B");
+  EXPECT_EQ(ends, LineEnds::crOrLf);
+  EXPECT_EQ(rt.failures.runError, 0);
+}
+
+TEST_F(LfLineEndsTest, LfCrLfAndALoneCrEachEndOneLine) {
+  const std::string x127(127, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"no final line end", "a\nb", {"a", "b"}},
+      {"CR LF is one line end", "a\r\nb\n", {"a", "b"}},
+      {"lone CR", "a\rb\n", {"a", "b"}},
+      {"two LFs give an empty line", "a\n\nb\n", {"a", "", "b"}},
+      {"LF CR gives an empty line", "a\n\rb\n", {"a", "", "b"}},
+      {"LF at the end of a block", x127 + "\nz", {x127, "z"}},
+      {"CR at the end of a block, LF in the next", x127 + "\r\nz", {x127, "z"}},
+      {"Ctrl-Z still ends the data", "a\nb\x1A\nc\n", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openInput(c.bytes);
+    Lines lines;
+    LineEnds ends = LineEnds::crOrLf;
+    while (!atEndOfFile(rt, 1) && lines.size() < 100) lines.push_back(readLine(rt, 1, ends));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(rt.failures.runError, 0);
+    closeChannel(rt, 1);
+  }
+}
+
+TEST_F(LfLineEndsTest, AnLfEndsANumericField) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int number;
+    std::string nextLine;
+  };
+  const Case cases[] = {
+      {"LF right behind", "12\nnext\n", 12, "next"},
+      {"blanks, then LF", "12  \nnext\n", 12, "next"},
+      {"TAB inside is still dropped", "1\t2\nnext\n", 12, "next"},
+      {"CR LF", "12\r\nnext\n", 12, "next"},
+      {"an empty first line", "\nnext\n", 0, "next"},
+      {"a comma stops before the LF", "12,word\nnext\n", 12, "word"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openInput(c.bytes);
+    LineEnds ends = LineEnds::crOrLf;
+    EXPECT_EQ(readNumber(rt, 1, ends), c.number);
+    EXPECT_EQ(readLine(rt, 1, ends), c.nextLine);
+    EXPECT_EQ(rt.failures.runError, 0);
+    closeChannel(rt, 1);
+  }
+}
+
 }  // namespace
 }  // namespace kestrune::testing

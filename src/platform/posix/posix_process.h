@@ -16,6 +16,9 @@ class PosixProcess final : public Process {
 
   /// Leaves the terminal, then ends the process with `exitCode`.
   [[noreturn]] void exitProcess(int exitCode) override;
+  /// Leaves the terminal, writes `lines` to standard error, then ends the
+  /// process with `exitCode`.
+  [[noreturn]] void exitProcessTelling(int exitCode, std::string_view lines) override;
   /// The terminal went away: leaves it, then ends the process as SIGHUP's
   /// default action does, even when SIGHUP was ignored from the start.
   [[noreturn]] void endByHangUp();

@@ -30,7 +30,7 @@ class Win32Platform final : public NativePlatform {
   explicit Win32Platform(win32::ConsoleHandles handles)
       : handles_(std::move(handles)),
         console_(Win32ConsoleHandles{handles_.screen, handles_.keyboard.get(), handles_.stdOut}),
-        process_(handles_.keyboard),
+        process_(handles_.keyboard, handles_.stdErr),
         services_{console_, files_, process_, ::GetCommandLineA(), CommandLineStyle::windows} {}
 
   Services& services() override { return services_; }

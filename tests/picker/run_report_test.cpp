@@ -1,0 +1,192 @@
+// What a whole run tells on standard error at its end, and its exit code,
+// for each failure the user can act on; the screens stay as they are.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "frame/run_error.h"
+#include "platform/memory_file_system.h"
+#include "support/fault_file_system.h"
+#include "support/test_keys.h"
+#include "support/whole_run.h"
+
+namespace kestrune {
+namespace {
+
+using testing::FileCall;
+
+constexpr const char* LIST = "2\r\nWork\r\nwork.sig\r\nShort\r\nshort.sig\r\n";
+constexpr const char* WORK_LINES = "Jane Doe\r\nACME Corp\r\n";
+constexpr const char* OLD_TARGET = "Dear all,\r\n";
+constexpr const char* BLOCK_START = "----\r\n";
+constexpr const char* BLOCK_END = " \r\n* Kestrune/Win32 v1.00 Alpha *\r\n";
+
+/// The files every case starts from: the two signature files
+/// (short.sig a line longer than a read block) and the target.
+class RunReportTest : public ::testing::Test {
+ protected:
+  RunReportTest() {
+    files_.addFile("work.sig", WORK_LINES);
+    files_.addFile("short.sig", std::string(300, 's') + "\r\n");
+    files_.addFile("target.txt", OLD_TARGET);
+  }
+
+  /// Runs the program on `tail` with the keys `typed`, start-up to exit.
+  int run(const std::string& tail, const std::string& typed) {
+    testing::TestPlatform platform(80, 25, &faults_, "kestrune " + tail);
+    testing::typeText(platform.console, typed);
+    const int exitCode = platform.runToExit();
+    told_ = platform.process.standardError;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x)
+        EXPECT_EQ(platform.console.cell(x, y), (platform::CharCell{' ', 0x07}))
+            << "the close-down is as without the failure";
+    EXPECT_EQ(platform.console.cursor(), (platform::Coord{0, 0}));
+    return exitCode;
+  }
+
+  platform::MemoryFileSystem files_;
+  testing::FaultFileSystem faults_{files_};
+  std::string told_;
+};
+
+struct ReportCase {
+  const char* name;
+  const char* list;  ///< the list file's bytes; nullptr for no list file
+  std::function<void(platform::MemoryFileSystem&, testing::FaultFileSystem&)> arrange;
+  std::string tail;
+  std::string typed;
+  int exitCode;
+  std::string told;
+};
+
+class RunReportCases : public RunReportTest, public ::testing::WithParamInterface<ReportCase> {};
+
+TEST_P(RunReportCases, TellsOneLinePerFailureAndExitsAsTheAppendWent) {
+  if (GetParam().list != nullptr) files_.addFile("kest.cfg", GetParam().list);
+  GetParam().arrange(files_, faults_);
+  EXPECT_EQ(run(GetParam().tail, GetParam().typed), GetParam().exitCode);
+  EXPECT_EQ(told_, GetParam().told);
+}
+
+const auto NOTHING = [](platform::MemoryFileSystem&, testing::FaultFileSystem&) {};
+
+void forbidList(platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+  files.forbid("kest.cfg");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, RunReportCases,
+    ::testing::Values(
+        ReportCase{"CleanRun", LIST, NOTHING, "target.txt", "\r1\r", 0, ""},
+        ReportCase{"NothingChosen", LIST, NOTHING, "nowhere/t.txt", "\r\r", 0, ""},
+        ReportCase{"ListMissingAndNothingChosen", nullptr, NOTHING, "target.txt", "\r\r", 0,
+                   "kestrune: kest.cfg: no such file; the menu is empty\n"},
+        ReportCase{"ListForbidden", LIST, forbidList, "target.txt", "\r\r", 0,
+                   "kestrune: kest.cfg: not allowed; the menu is empty\n"},
+        ReportCase{"ListHeldByAnotherProgram", LIST,
+                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                     faults.holdFile(0, true);
+                   },
+                   "target.txt", "\r\r", 0,
+                   "kestrune: kest.cfg: held by another program; the menu is empty\n"},
+        ReportCase{"ListUnreadableAfterItsFirstBlock", LIST,
+                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem& faults) {
+                     files.addFile("kest.cfg",
+                                   "1\r\n" + std::string(200, 'd') + "\r\nwork.sig\r\n");
+                     faults.failCall(FileCall::read, 23, 1);
+                   },
+                   "target.txt", "\r\r", 0,
+                   "kestrune: kest.cfg: could not be read whole; the menu may be incomplete\n"},
+        ReportCase{"NoEntryChosenFromAnEmptyMenu", nullptr, NOTHING, "target.txt", "\r1\r", 1,
+                   "kestrune: kest.cfg: no such file; the menu is empty\n"
+                   "kestrune: the menu has no entry 1; nothing was appended\n"},
+        ReportCase{"TargetInAMissingFolder", LIST, NOTHING, "nowhere/t.txt", "\r1\r", 1,
+                   "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"},
+        ReportCase{"TargetReadOnly", LIST,
+                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                     files.setReadOnly("target.txt", true);
+                   },
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: not allowed; nothing was appended\n"},
+        ReportCase{"TargetHeldByAnotherProgram", LIST,
+                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                     faults.holdFile(1, true);
+                   },
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: held by another program; nothing was appended\n"},
+        ReportCase{"TargetNotADiskFile", LIST,
+                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                     files.addDevice("printer");
+                   },
+                   "printer", "\r1\r", 1,
+                   "kestrune: printer: not a disk file; nothing was appended\n"},
+        ReportCase{"TargetWithAWildcard", LIST, NOTHING, "t*.txt", "\r1\r", 1,
+                   "kestrune: t*.txt: not a valid file name; nothing was appended\n"},
+        ReportCase{"DiskFull", LIST,
+                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                     files.setFreeSpace(10);
+                   },
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: disk full; the block is incomplete\n"},
+        ReportCase{"AWriteFails", LIST,
+                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                     faults.failCall(FileCall::write, 29, 3);
+                   },
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: could not be written; the block is incomplete\n"},
+        ReportCase{"SignatureMissing", "1\r\nGone\r\ngone.sig\r\n", NOTHING, "target.txt", "\r1\r",
+                   1,
+                   "kestrune: gone.sig: no such file; the block was appended without its lines\n"},
+        ReportCase{"SignatureForbidden", LIST,
+                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                     files.forbid("work.sig");
+                   },
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: work.sig: not allowed; the block was appended without its lines\n"},
+        ReportCase{"EntryWithoutAPath", "2\r\nWork\r\nwork.sig\r\nNone\r\n", NOTHING, "target.txt",
+                   "\r2\r", 1,
+                   "kestrune: entry 2 names no signature file; the block was appended without "
+                   "its lines\n"},
+        ReportCase{"SignatureIsTheTarget", "1\r\nItself\r\nTARGET.TXT\r\n", NOTHING, "target.txt",
+                   "\r1\r", 1,
+                   "kestrune: TARGET.TXT: is the target file itself; the block was appended "
+                   "without its lines\n"},
+        ReportCase{"TargetAndSignatureBothFail", "1\r\nGone\r\ngone.sig\r\n", NOTHING,
+                   "nowhere/t.txt", "\r1\r", 1,
+                   "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"
+                   "kestrune: gone.sig: no such file\n"},
+        ReportCase{"ControlBytesInANameShowAsQuestionMarks", "1\r\nOdd\r\nodd\x1B[2J\n.sig\r\n",
+                   NOTHING, "target.txt", "\r1\r", 1,
+                   "kestrune: odd?[2J?.sig: not a valid file name; the block was appended "
+                   "without its lines\n"}),
+    [](const ::testing::TestParamInfo<ReportCase>& param) { return param.param.name; });
+
+TEST_F(RunReportTest, AFullDiskKeepsTheLinesWrittenBeforeIt) {
+  files_.addFile("kest.cfg", LIST);
+  files_.setFreeSpace(10);
+  EXPECT_EQ(run("target.txt", "\r1\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(files_.contents("target.txt"), std::string(OLD_TARGET) + BLOCK_START + "Jane");
+}
+
+TEST_F(RunReportTest, AMissingSignatureStillAppendsTheBareBlock) {
+  files_.addFile("kest.cfg", "1\r\nGone\r\ngone.sig\r\n");
+  EXPECT_EQ(run("target.txt", "\r1\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(files_.contents("target.txt"), std::string(OLD_TARGET) + BLOCK_START + BLOCK_END);
+}
+
+TEST_F(RunReportTest, ASignatureThatFailsWhileCopiedLeavesTheBlockIncomplete) {
+  files_.addFile("kest.cfg", LIST);
+  ASSERT_EQ(run("target.txt", "\r2\r"), 0);
+  const int reads = faults_.calls(FileCall::read);
+  files_.addFile("target.txt", OLD_TARGET);
+  // The signature's reads are the last three: its first block, its
+  // second, and the one that finds its end. The second fails.
+  faults_.failCall(FileCall::read, 23, reads - 2);
+  EXPECT_EQ(run("target.txt", "\r2\r"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told_, "kestrune: short.sig: could not be read whole; the block is incomplete\n");
+}
+
+}  // namespace
+}  // namespace kestrune
