@@ -39,7 +39,6 @@ class ExactInteger {
     ExactInteger result(0);
     for (const std::uint64_t word : {high, low}) {
       result.multiplyAdd(0x10000, 0);
-      result.multiplyAdd(0x10000, 0);
       result.multiplyAdd(0x10000, static_cast<std::uint32_t>(word >> 32));
       result.multiplyAdd(0x10000, 0);
       result.multiplyAdd(0x10000, static_cast<std::uint32_t>(word));
