@@ -1,10 +1,8 @@
-# What `cmake --install` puts where, and the packages cpack makes of it:
-#   Linux    a Debian package: the program in /usr/bin, kestrune(1), the
-#            README, the Debian changelog and the copyright (the licence) in
-#            /usr/share/doc/kestrune
+# What `cmake --install` puts where, and the package cpack makes of it:
+#   Linux    the program in bin and kestrune(1) in share/man/man1; no cpack
+#            package: the Debian package is made from debian/ by
+#            dpkg-buildpackage, for the architecture it is asked for
 #   Windows  a .zip holding kestrune.exe, the README and the LICENSE
-# The Debian architecture is the target's, not the build machine's, so a
-# cross build packages for the machine it builds for.
 #
 # The version comes from project() alone: the packages, the manual page and
 # the Windows file version all take it from there. Every date and file time
@@ -63,59 +61,15 @@ if(WIN32)
   return()
 endif()
 
-install(TARGETS kestrune RUNTIME DESTINATION bin)
-# Debian keeps manual pages and changelogs compressed, without a time stamp.
+install(TARGETS kestrune RUNTIME DESTINATION bin COMPONENT program)
+# Debian keeps manual pages compressed, without a time stamp. The Debian
+# package (debian/, built by dpkg-buildpackage) takes only the program
+# component and lets debhelper install the configured page itself.
 configure_file(docs/kestrune.1 ${PROJECT_BINARY_DIR}/kestrune.1 @ONLY)
-configure_file(cmake/changelog.Debian.in ${PROJECT_BINARY_DIR}/changelog.Debian @ONLY)
 set(kestrune_man_page ${PROJECT_BINARY_DIR}/kestrune.1.gz)
-set(kestrune_changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
-foreach(compressed ${kestrune_man_page} ${kestrune_changelog})
-  string(REGEX REPLACE "[.]gz$" "" plain ${compressed})
-  add_custom_command(OUTPUT ${compressed}
-    COMMAND gzip -9nc ${plain} > ${compressed}
-    DEPENDS ${plain}
-    VERBATIM)
-endforeach()
-add_custom_target(kestrune_compressed_docs ALL DEPENDS ${kestrune_man_page} ${kestrune_changelog})
-install(FILES ${kestrune_man_page} DESTINATION share/man/man1)
-install(FILES README.md docs/copyright ${kestrune_changelog} DESTINATION share/doc/kestrune)
-install(FILES docs/lintian-overrides DESTINATION share/lintian/overrides RENAME kestrune)
-
-# The Debian name of the target's architecture.
-function(kestrune_debian_architecture result)
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" processor)
-  if(processor MATCHES "^(x86_64|amd64)$")
-    set(${result} amd64 PARENT_SCOPE)
-  elseif(processor MATCHES "^(aarch64|arm64)$")
-    set(${result} arm64 PARENT_SCOPE)
-  elseif(processor MATCHES "^i[3-6]86$")
-    set(${result} i386 PARENT_SCOPE)
-  elseif(processor MATCHES "^arm")
-    set(${result} armhf PARENT_SCOPE)
-  else()
-    execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host
-                    OUTPUT_STRIP_TRAILING_WHITESPACE)
-    set(${result} ${host} PARENT_SCOPE)
-  endif()
-endfunction()
-
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # kestrune_1.0.0-1_amd64.deb
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-kestrune_debian_architecture(kestrune_architecture)
-set(KESTRUNE_DEB_ARCHITECTURE ${kestrune_architecture} CACHE STRING
-    "Debian architecture of the package; the target's by default")
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${KESTRUNE_DEB_ARCHITECTURE})
-# dpkg-shlibdeps reads the libraries of the build machine's own
-# architecture, so a cross build names its one dependency itself: the C++
-# runtime is linked into the program.
-find_program(KESTRUNE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(CMAKE_CROSSCOMPILING OR NOT KESTRUNE_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
-include(CPack)
+add_custom_command(OUTPUT ${kestrune_man_page}
+  COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/kestrune.1 > ${kestrune_man_page}
+  DEPENDS ${PROJECT_BINARY_DIR}/kestrune.1
+  VERBATIM)
+add_custom_target(kestrune_compressed_docs ALL DEPENDS ${kestrune_man_page})
+install(FILES ${kestrune_man_page} DESTINATION share/man/man1 COMPONENT manual)

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # Sourced by the cross-build legs (scripts/test-windows.sh and
-# scripts/test-aarch64.sh): one tally of passed, failed and skipped tests
+# scripts/test-cross.sh): one tally of passed, failed and skipped tests
 # over GoogleTest programs run with --gtest_brief=1, CTest runs and single
 # checks, and the summary line that ends each leg. A test that failed counts
 # as failed: nothing is run again.

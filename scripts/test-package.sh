@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
 # Checks the packages as a distribution packager and a careful user would:
 #   1. two builds of the same sources in two different folders give the same
-#      bytes: the amd64 .deb (release preset) and the Windows .zip (windows
-#      preset), each built as `cpack --preset` makes it;
-#   2. lintian on the amd64 .deb reports no error and no warning;
-#   3. hardening-check on the packaged program finds every protection (see
-#      check_hardening for the two verdicts it cannot give here);
-#   4. the PE header of the packaged kestrune.exe asks for high-entropy ASLR
+#      bytes: the Windows .zip (windows preset), built as `cpack --preset`
+#      makes it;
+#   2. the Debian packages, made from debian/ by dpkg-buildpackage: see
+#      scripts/test-debian.sh;
+#   3. the PE header of the packaged kestrune.exe asks for high-entropy ASLR
 #      and DEP;
-#   5. dpkg -i then dpkg -r of the .deb leave nothing behind (as root only);
-#   6. the packaged program, which has no sanitizer, survives a signature
+#   4. the release program, which has no sanitizer, survives a signature
 #      line far larger than the memory it may use (a terminal test).
 # Installs what it needs with apt-get when it is missing and this runs as
 # root. Exits non-zero when any check fails.
@@ -48,16 +46,16 @@ copy_sources() {  # copy_sources FOLDER
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-build_packages() {  # build_packages FOLDER: the .deb and the .zip of one copy
+build_packages() {  # build_packages FOLDER: the release program and the .zip of one copy
   local folder=$1
   copy_sources "$folder" || return 1
   (
     cd "$folder" &&
       for preset in release windows; do
         cmake --preset $preset -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null &&
-          cmake --build --preset $preset >/dev/null &&
-          cpack --preset $preset >/dev/null || return 1
-      done
+          cmake --build --preset $preset >/dev/null || return 1
+      done &&
+      cpack --preset windows >/dev/null
   ) >"$folder.log" 2>&1 || { cat "$folder.log"; return 1; }
 }
 
@@ -67,10 +65,9 @@ second=$work/elsewhere/a-longer-folder-name/src
 say "Building the packages twice: in $first and in $second"
 build_packages "$first" || { say "test-package: the first build failed" >&2; exit 1; }
 build_packages "$second" || { say "test-package: the second build failed" >&2; exit 1; }
-deb=$(find "$first/build/release/packages" -name 'kestrune_*_amd64.deb' | head -1)
 zip=$(find "$first/build/windows/packages" -name 'kestrune-*.zip' | head -1)
-if [ -z "$deb" ] || [ -z "$zip" ]; then
-  say "test-package: cpack made no .deb or no .zip" >&2
+if [ -z "$zip" ]; then
+  say "test-package: cpack made no .zip" >&2
   exit 1
 fi
 
@@ -78,36 +75,12 @@ same_bytes() {  # same_bytes FILE: the file of the first build equals the second
   local other=$second${1#"$first"}
   cmp "$1" "$other" && say "   $(sha256sum "$1" | cut -c1-16)...  $(basename "$1"), both builds"
 }
-check "the .deb is the same from both folders" same_bytes "$deb"
 check "the .zip is the same from both folders" same_bytes "$zip"
 
-# --- 2. lintian -----------------------------------------------------------------
-run_lintian() {
-  local report
-  report=$(lintian --display-level '>=info' "$deb" 2>/dev/null)
-  [ -n "$report" ] && say "$report"
-  say "   lintian $(lintian --version | awk '{print $2}'): $(grep -c '^E:' <<<"$report") errors, $(grep -c '^W:' <<<"$report") warnings"
-  ! grep -qE '^[EW]:' <<<"$report"
-}
-check "lintian: no error, no warning" run_lintian
+# --- 2. the Debian packages ----------------------------------------------------
+check "the Debian packages (scripts/test-debian.sh)" scripts/test-debian.sh
 
-# --- 3. hardening-check ---------------------------------------------------------
-# Two lines cannot say yes for this program, and are taken for what they are:
-#   Fortify Source: every C library call that has a checked variant either
-#     has a size the compiler proves safe (no check needed) or a destination
-#     of unknown size (no check possible), so no checked call is linked;
-#   Stack clash: no function has a frame of a page or more, so no probe is
-#     needed.
-check_hardening() {
-  local unpacked=$work/unpacked report
-  dpkg-deb -x "$deb" "$unpacked" || return 1
-  report=$(hardening-check "$unpacked/usr/bin/kestrune")
-  say "$report"
-  ! grep -vE '^(/|.*: yes$|.*: yes \(|.*Fortify Source functions: no, only unprotected functions found!$|.*Stack clash protection: unknown, no -fstack-clash-protection instructions found$)' <<<"$report" | grep -q .
-}
-check "hardening-check: every protection" check_hardening
-
-# --- 4. the Windows program's PE header -------------------------------------------
+# --- 3. the Windows program's PE header -------------------------------------------
 check_pe_flags() {
   local unpacked=$work/zip flags
   mkdir -p "$unpacked" && (cd "$unpacked" && cmake -E tar xf "$zip") || return 1
@@ -122,39 +95,7 @@ check_pe_flags() {
 }
 check "kestrune.exe: high-entropy ASLR and DEP" check_pe_flags
 
-# --- 5. dpkg -i and dpkg -r ---------------------------------------------------------
-# Everything under the folders the package touches, and dpkg's own record.
-snapshot() {
-  find /usr/bin /usr/share/doc /usr/share/man /usr/share/lintian /var/lib/dpkg/info \
-    -path /usr/share/man/index.db -prune -o -print 2>/dev/null | sort
-  dpkg-query -W -f='${Package} ${Status}\n' kestrune 2>/dev/null
-}
-install_and_remove() {
-  local before after
-  before=$(snapshot)
-  dpkg -i "$deb" >/dev/null || return 1
-  dpkg-query -W -f='${Status}\n' kestrune | grep -q 'install ok installed' || return 1
-  if [ ! -x /usr/bin/kestrune ] || [ ! -f /usr/share/man/man1/kestrune.1.gz ]; then
-    dpkg -r kestrune >/dev/null
-    return 1
-  fi
-  dpkg -r kestrune >/dev/null || return 1
-  after=$(snapshot)
-  if [ "$before" != "$after" ]; then
-    diff <(say "$before") <(say "$after")
-    return 1
-  fi
-  say "   installed, then removed: the file system and dpkg's records are as before"
-}
-if dpkg-query -W -f='${Status}' kestrune 2>/dev/null | grep -q 'ok installed'; then
-  say "-- skipped: dpkg -i and -r (kestrune is already installed here)"
-elif [ "$(id -u)" -ne 0 ]; then
-  say "-- skipped: dpkg -i and -r (needs root)"
-else
-  check "dpkg -i and dpkg -r leave nothing behind" install_and_remove
-fi
-
-# --- 6. lack of memory on the packaged program ---------------------------------------
+# --- 4. lack of memory on the release program ---------------------------------------
 # The sanitized builds reserve more address space than any limit allows, so
 # only this build can show it.
 check_memory_limit() {
@@ -171,4 +112,4 @@ if [ ${#failures[@]} -gt 0 ]; then
   say "package: ${#failures[@]} checks failed"
   exit 1
 fi
-say "package: every check passed ($(basename "$deb"), $(basename "$zip"))"
+say "package: every check passed (the Debian packages, $(basename "$zip"))"

@@ -6,14 +6,18 @@
 #   windows  the mingw-w64 cross build, its tests under Wine
 #            (scripts/test-windows.sh)
 #   aarch64  the 64-bit ARM cross build, its tests under qemu-aarch64
-#            (scripts/test-aarch64.sh)
+#   armhf    the 32-bit ARM cross build, its tests under qemu-arm
+#   s390x    the big-endian IBM Z cross build, its tests under qemu-s390x
+#            (all three: scripts/test-cross.sh ARCH)
 #   fuzz     every libFuzzer target from its seed corpus, 30 s each
 #            (scripts/fuzz.sh)
 #   style    clang-format and clang-tidy over the tracked C++ files
 #            (scripts/style.sh)
-#   package  the .deb and the .zip: built twice in two folders and compared,
-#            lintian, hardening-check, the Windows program's PE flags, and
-#            dpkg -i / -r (scripts/test-package.sh)
+#   package  the .zip built twice in two folders and compared, the Windows
+#            program's PE flags (scripts/test-package.sh); the Debian source
+#            package, its amd64 .deb built twice and compared, the armhf,
+#            arm64 and s390x .debs cross-built, lintian, hardening-check,
+#            dpkg -i / -r (scripts/test-debian.sh, run from it)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -45,7 +49,9 @@ linux_leg() {
 
 run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
-run_leg aarch64 scripts/test-aarch64.sh
+run_leg aarch64 scripts/test-cross.sh aarch64
+run_leg armhf scripts/test-cross.sh armhf
+run_leg s390x scripts/test-cross.sh s390x
 run_leg fuzz scripts/fuzz.sh 30
 run_leg style scripts/style.sh
 run_leg package scripts/test-package.sh

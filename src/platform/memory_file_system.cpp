@@ -241,11 +241,18 @@ std::uint32_t MemoryFileSystem::writeFile(FileHandle file, const void* bytes, st
     return 0;
   }
   const std::uint64_t newEnd = open->pointer + count;
+  // A file that grows past what this process can address is a lack of
+  // memory, never a write cut short (it matters on 32-bit targets).
+  if (newEnd > data.max_size()) {
+    fail(os_error::NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   if (newEnd > data.size()) {
     freeSpace_ -= newEnd - data.size();
-    data.resize(newEnd, '\0');
+    data.resize(static_cast<std::size_t>(newEnd), '\0');
   }
-  data.replace(open->pointer, count, static_cast<const char*>(bytes), count);
+  data.replace(static_cast<std::size_t>(open->pointer), count, static_cast<const char*>(bytes),
+               count);
   open->pointer = newEnd;
   return count;
 }

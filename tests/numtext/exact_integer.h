@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "numtext/extended.h"
@@ -31,6 +32,47 @@ class ExactInteger {
       carry = product >> 32;
     }
     if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+
+  /// The value high * 2^64 + low.
+  static ExactInteger ofWords(std::uint64_t high, std::uint64_t low) {
+    ExactInteger result(0);
+    for (const std::uint64_t word : {high, low}) {
+      result.multiplyAdd(0x10000, 0);
+      result.multiplyAdd(0x10000, static_cast<std::uint32_t>(word >> 32));
+      result.multiplyAdd(0x10000, 0);
+      result.multiplyAdd(0x10000, static_cast<std::uint32_t>(word));
+    }
+    return result;
+  }
+
+  void add(const ExactInteger& other) {
+    if (limbs_.size() < other.limbs_.size()) limbs_.resize(other.limbs_.size(), 0);
+    std::uint64_t carry = 0;
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      const std::uint64_t sum =
+          std::uint64_t{limbs_[i]} + (i < other.limbs_.size() ? other.limbs_[i] : 0) + carry;
+      limbs_[i] = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32;
+    }
+    if (carry != 0) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+
+  /// this = this * other, limb by limb.
+  void multiply(const ExactInteger& other) {
+    std::vector<std::uint32_t> product(limbs_.size() + other.limbs_.size(), 0);
+    for (std::size_t i = 0; i < limbs_.size(); ++i) {
+      std::uint64_t carry = 0;
+      for (std::size_t j = 0; j < other.limbs_.size(); ++j) {
+        const std::uint64_t sum =
+            product[i + j] + std::uint64_t{limbs_[i]} * other.limbs_[j] + carry;
+        product[i + j] = static_cast<std::uint32_t>(sum);
+        carry = sum >> 32;
+      }
+      product[i + other.limbs_.size()] = static_cast<std::uint32_t>(carry);
+    }
+    limbs_ = std::move(product);
+    trim();
   }
 
   void subtract(const ExactInteger& other) {  // other <= *this

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "exact_integer.h"
 #include "extended_testing.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/wide_arithmetic.h"
@@ -24,23 +25,40 @@ Extended bits(std::uint16_t signExponent, std::uint64_t significand) {
   return Extended::fromBits(signExponent, significand);
 }
 
-TEST(WideArithmetic, TheHalvesGiveTheSameProductsAndQuotients) {
+/// The exact value of a 128-bit result.
+testing::ExactInteger exactly(const UInt128& value) {
+  return testing::ExactInteger::ofWords(value.high, value.low);
+}
+
+TEST(WideArithmetic, ProductsAndQuotientsAreExact) {
+  // Both ways, the 128-bit type's where the compiler has one and the 32-bit
+  // halves, are checked against exact integers, so a target without the
+  // 128-bit type (where the two are one) is checked as well: a product is
+  // a * b exactly, and a quotient and remainder give back the dividend with
+  // a remainder below the divisor.
   std::mt19937_64 words(128);
   std::vector<std::uint64_t> values = {
       0, 1, 2, TOP, TOP + 1, ALL_ONES, ALL_ONES - 1, 0xFFFFFFFF, 0x100000000};
   for (int i = 0; i < 2000; ++i) values.push_back(words() >> (words() % 64));
   for (const std::uint64_t a : values) {
-    for (const std::uint64_t b : {values[words() % values.size()], words(), ALL_ONES, TOP}) {
-      const UInt128 product = multiplyWide(a, b);
-      const UInt128 halves = multiplyWideByHalves(a, b);
-      ASSERT_EQ(product.high, halves.high) << a << " * " << b;
-      ASSERT_EQ(product.low, halves.low) << a << " * " << b;
+    const auto other = static_cast<std::size_t>(words() % values.size());
+    for (const std::uint64_t b : {values[other], words(), ALL_ONES, TOP}) {
+      testing::ExactInteger product = testing::ExactInteger::ofWords(0, a);
+      product.multiply(testing::ExactInteger::ofWords(0, b));
+      ASSERT_EQ(exactly(multiplyWide(a, b)).compare(product), 0) << a << " * " << b;
+      ASSERT_EQ(exactly(multiplyWideByHalves(a, b)).compare(product), 0) << a << " * " << b;
+
       const std::uint64_t divisor = b | TOP;
       const std::uint64_t high = a % divisor;
-      const QuotientRemainder q = divideWide(high, b, divisor);
-      const QuotientRemainder qHalves = divideWideByHalves(high, b, divisor);
-      ASSERT_EQ(q.quotient, qHalves.quotient) << high << ":" << b << " / " << divisor;
-      ASSERT_EQ(q.remainder, qHalves.remainder) << high << ":" << b << " / " << divisor;
+      const testing::ExactInteger dividend = testing::ExactInteger::ofWords(high, b);
+      for (const QuotientRemainder q :
+           {divideWide(high, b, divisor), divideWideByHalves(high, b, divisor)}) {
+        testing::ExactInteger back = testing::ExactInteger::ofWords(0, q.quotient);
+        back.multiply(testing::ExactInteger::ofWords(0, divisor));
+        back.add(testing::ExactInteger::ofWords(0, q.remainder));
+        ASSERT_EQ(back.compare(dividend), 0) << high << ":" << b << " / " << divisor;
+        ASSERT_LT(q.remainder, divisor) << high << ":" << b << " / " << divisor;
+      }
     }
   }
   const UInt128 square = multiplyWideByHalves(ALL_ONES, ALL_ONES);

@@ -98,7 +98,8 @@ TEST_F(MenuTest, ALongDescriptionContinuesAtTheStartOfTheNextRow) {
 
 TEST_F(MenuTest, AMenuTallerThanTheBufferScrollsTheBannerAway) {
   std::vector<std::string> descriptions;
-  for (int i = 1; i <= 30; ++i) descriptions.push_back("Signature " + std::to_string(i));
+  for (int i = 1; i <= 30; ++i)
+    descriptions.push_back(std::string("Signature ").append(std::to_string(i)));
   showMenuOnly(tableOf(descriptions));
   // 11 rows above the entries, 30 entries, a blank row and the prompt: 43
   // rows on 25, so the first 18 rows scrolled away.

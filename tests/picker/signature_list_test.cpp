@@ -197,6 +197,34 @@ TEST(TextTableTest, KeepsEveryTextWhateverItsLength) {
   EXPECT_EQ(table[table.size()], "");
 }
 
+TEST(TextTableTest, RefusesOnlyWhatItsOffsetsCannotCount) {
+  // The program's offsets are as wide as memory; a 16-bit table reaches the
+  // end of its offsets with 64 KiB of texts. The bytes fill it to the very
+  // last offset, one byte more is refused as a lack of memory, and nothing
+  // wraps round to overwrite the texts before it.
+  using NarrowTable = BasicTextTable<std::uint16_t, 256>;
+  NarrowTable table;
+  ASSERT_TRUE(table.create(260));
+  for (std::size_t i = 1; i <= 255; ++i)
+    ASSERT_TRUE(table.assign(i, std::string(256, static_cast<char>('a' + i % 26)))) << i;
+  const std::string last(255, 'Z');
+  ASSERT_TRUE(table.assign(256, last));
+  EXPECT_FALSE(table.assign(257, "!"));
+  EXPECT_TRUE(table.assign(257, ""));
+  EXPECT_FALSE(table.assign(258, std::string(300, '!')));
+  EXPECT_EQ(table[1], std::string(256, 'b'));
+  EXPECT_EQ(table[255], std::string(256, 'v'));
+  EXPECT_EQ(table[256], last);
+  EXPECT_EQ(table[257], "");
+  EXPECT_EQ(table[258], "");
+
+  NarrowTable fresh;
+  ASSERT_TRUE(fresh.create(2));
+  EXPECT_FALSE(fresh.assign(1, std::string(65536, 'x')));
+  EXPECT_TRUE(fresh.assign(1, std::string(65535, 'x')));
+  EXPECT_EQ(fresh[1].size(), 65535U);
+}
+
 TEST(TextTableTest, IsWrittenOnceInOrder) {
   TextTable table;
   ASSERT_TRUE(table.create(4));

@@ -426,7 +426,9 @@ TEST_P(FileSystemContract, AHandleThatIsNotOpenIsAnInvalidHandle) {
   };
   std::vector<Bad> bad = {
       {"one never handed out", 0x7FFF0000},
-      {"one beyond 32 bits", FileHandle{1} << 40},
+      // Beyond 32 bits where a handle is wider, else near the top of its range.
+      {"one far past any handed out",
+       static_cast<FileHandle>(sizeof(FileHandle) > 4 ? std::uint64_t{1} << 40 : 0x7FFFFF00U)},
       {"one closed", closed},
   };
   // On Win32, -1 is the process's own handle.

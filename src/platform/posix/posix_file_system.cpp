@@ -20,6 +20,7 @@ namespace kestrune::platform {
 namespace {
 
 static_assert(sizeof(off_t) >= sizeof(std::int64_t), "file offsets must be 64-bit");
+static_assert(sizeof(time_t) >= sizeof(std::int64_t), "times must be 64-bit");
 
 /// The Win32 code of an errno value where the call gives it no meaning of
 /// its own. Anything without a counterpart reports os_error::INVALID_FUNCTION.

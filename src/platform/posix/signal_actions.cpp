@@ -4,34 +4,48 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
-#include <cstdint>
+#include <cstddef>
 #include <cstring>
 
 namespace kestrune::platform {
 
 namespace {
 
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+// The processors whose kernel takes a signal action as the handler, the
+// flags, the way back from the handler and the mask, in that order. Others
+// (MIPS, Alpha, SPARC, PA-RISC) order or size them otherwise and keep to
+// what the C library lets through.
+#if defined(__linux__) &&                                                                    \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__) || \
+     defined(__s390__) || defined(__powerpc__) || defined(__riscv))
 #define KESTRUNE_KERNEL_SIGACTION 1
+
+// The kernel's set of its 64 signals, in words as wide as the processor's
+// own: two 32-bit words on a 32-bit processor put the mask right behind the
+// restorer, where a 64-bit integer would be aligned past it.
+constexpr std::size_t KERNEL_SIGNALS = 64;
+constexpr std::size_t KERNEL_MASK_WORDS = KERNEL_SIGNALS / (8 * sizeof(unsigned long));
 
 // The kernel's own record of a signal action on these processors.
 struct KernelAction {
   void (*handler)(int) = nullptr;
   unsigned long flags = 0;
   void (*restorer)() = nullptr;
-  std::uint64_t mask = 0;
+  std::array<unsigned long, KERNEL_MASK_WORDS> mask{};
 };
+static_assert(sizeof(KernelAction::mask) == KERNEL_SIGNALS / 8);
+static_assert(offsetof(KernelAction, mask) == 2 * sizeof(void*) + sizeof(unsigned long));
 
 int kernelAction(int signal, const KernelAction* action, KernelAction* previous) {
   return static_cast<int>(
       ::syscall(SYS_rt_sigaction, signal, action, previous, sizeof(KernelAction::mask)));
 }
 
-std::uint64_t kernelMask(const sigset_t& set) {
-  std::uint64_t mask = 0;
-  std::memcpy(&mask, &set, sizeof mask);
-  return mask;
+// The library's set starts with the kernel's words, in the same order.
+void copyMask(const sigset_t& from, KernelAction& to) {
+  std::memcpy(to.mask.data(), &from, sizeof to.mask);
 }
 
 // The C library adds its own way back from a handler (a restorer) to every
@@ -45,7 +59,7 @@ KernelAction withLibraryReturn(const struct sigaction& action) {
   ::sigaction(spare, &action, &spareBefore);
   kernelAction(spare, nullptr, &asSet);
   ::sigaction(spare, &spareBefore, nullptr);
-  asSet.mask = kernelMask(action.sa_mask);
+  copyMask(action.sa_mask, asSet);
   return asSet;
 }
 
@@ -54,7 +68,7 @@ void toLibraryAction(const KernelAction& from, struct sigaction& to) {
   to.sa_handler = from.handler;
   to.sa_flags = static_cast<int>(from.flags);
   sigemptyset(&to.sa_mask);
-  std::memcpy(&to.sa_mask, &from.mask, sizeof from.mask);
+  std::memcpy(&to.sa_mask, from.mask.data(), sizeof from.mask);
 #if defined(__GLIBC__)
   to.sa_restorer = from.restorer;
 #endif
@@ -69,7 +83,7 @@ int changeKernelAction(int signal, const struct sigaction* action, struct sigact
     } else {
       wanted.handler = action->sa_handler;
       wanted.flags = static_cast<unsigned long>(static_cast<unsigned int>(action->sa_flags));
-      wanted.mask = kernelMask(action->sa_mask);
+      copyMask(action->sa_mask, wanted);
     }
   }
   KernelAction before{};
