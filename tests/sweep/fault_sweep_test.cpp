@@ -1,9 +1,10 @@
 // Whole runs with one failure each, at every place a run reaches: every
 // allocation in turn, the N-th call of each kind of file call with each
 // error an OS can give there, and the N-th look at the keyboard, taking of
-// a key and drawing call. Every run must end with its exit code, leave the
-// old bytes of every file as they were, grow only the target and only by
-// what the file rules give, leave the screen blank and no file open.
+// a key, drawing call and query of the screen. The terminal grows during the
+// run, so a failed allocation of the larger screen is among them. Every run must end with its exit
+// code, leave the old bytes of every file as they were, grow only the target and only by what the
+// file rules give, leave the screen blank and no file open.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -81,6 +82,8 @@ class World {
     files_.addFile(OTHER_FILE, "not to be touched\r\n");
     testing::typeText(console_, std::string(KEYS));
     console_.onInputIdle([] { throw testing::KeysExhausted{}; });
+    // The terminal grows while the opening screen shows.
+    faultConsole_.resizeAtFirstLook({100, 40});
   }
 
   /// Runs the program with the `failAllocation`-th allocation failing (0:
@@ -136,6 +139,12 @@ class FaultSweep : public ::testing::Test {
     ASSERT_EQ(cleanTarget_, std::string(OLD_TARGET) + blockOf(linesOf(secondSignature())));
     cleanWrites_ = clean.faultFiles_.writes();
     cleanDraws_ = clean.faultConsole_.draws();
+    // The final clear reads the screen's size just before its fills.
+    for (std::size_t i = cleanDraws_.size(); i-- > 0;)
+      if (cleanDraws_[i] == DrawCall::fillCharacters) {
+        finalClearQuery_ = clean.faultConsole_.queriesBeforeDraws()[i];
+        break;
+      }
     for (int call = 0; call < static_cast<int>(FileCall::count); ++call)
       fileCalls_[static_cast<std::size_t>(call)] = clean.faultFiles_.calls(FileCall(call));
     for (int call = 0; call < static_cast<int>(ConsoleCall::count); ++call)
@@ -243,9 +252,11 @@ class FaultSweep : public ::testing::Test {
   }
 
   /// Empty when every cell is blank in light grey on black. A lost fill of
-  /// the final clear can only leave the half it would have set.
+  /// the final clear can only leave the half it would have set; a lost query
+  /// of its size leaves the screen as it was, as a console would.
   std::string screenLeftOver(World& world) const {
     const DrawCall lost = lostDraw_;
+    if (finalClearLost_) return {};
     for (int y = 0; y < world.console_.height(); ++y)
       for (int x = 0; x < world.console_.width(); ++x) {
         const platform::CharCell cell = world.console_.cell(x, y);
@@ -305,6 +316,8 @@ class FaultSweep : public ::testing::Test {
   std::uint64_t allocations_ = 0;
   std::vector<std::string> signatureLines_;
   DrawCall lostDraw_ = DrawCall::cursorShape;
+  int finalClearQuery_ = 0;
+  bool finalClearLost_ = false;
   int runs_ = 0;
   int fileRuns_ = 0;
   int broken_ = 0;
@@ -354,6 +367,15 @@ TEST_F(FaultSweep, EveryRunWithOneFailureEndsAsTheRulesSay) {
     judge(world, exitCode,
           {"taking key event " + std::to_string(nth) + " failing", Expect::lineRules});
   }
+  // A query of the screen that reports nothing changes no file.
+  for (int nth = 1; nth <= consoleCalls(ConsoleCall::query); ++nth) {
+    World world;
+    world.faultConsole_.inject(ConsoleCall::query, nth);
+    finalClearLost_ = nth == finalClearQuery_;
+    const int exitCode = world.run();
+    judge(world, exitCode, {"screen query " + std::to_string(nth) + " failing", Expect::same});
+    finalClearLost_ = false;
+  }
   // A drawing call that draws nothing changes no file.
   for (int nth = 1; nth <= consoleCalls(ConsoleCall::draw); ++nth) {
     World world;
@@ -367,7 +389,7 @@ TEST_F(FaultSweep, EveryRunWithOneFailureEndsAsTheRulesSay) {
   std::cout << "allocation and fault sweep: " << runs_ << " runs, " << broken_ << " broken ("
             << allocations_ << " allocations, " << fileRuns_ << " file call faults, "
             << runs_ - fileRuns_ - static_cast<int>(allocations_)
-            << " keyboard and screen faults)\n";
+            << " keyboard and screen faults, the screen queries among them)\n";
   EXPECT_EQ(broken_, 0);
 }
 

@@ -47,7 +47,7 @@ inline void injectFileFault(SweepFileSystem& files, FileCall call, int nth, File
   }
 }
 
-enum class ConsoleCall { look, take, draw, count };
+enum class ConsoleCall { look, take, draw, query, count };
 
 /// What each drawing call of a run was, so a sweep can tell which calls
 /// leave the final blank screen.
@@ -67,20 +67,30 @@ class SweepConsole final : public platform::Console {
 
   /// Makes the `nth` call (1 the first) of `call` fail: a look at the input
   /// queue that cannot read it, a taking of an event that leaves it queued,
-  /// a drawing call that draws nothing.
+  /// a drawing call that draws nothing, a query of the screen (its size and
+  /// cursor, the cursor's shape) that reports nothing.
   void inject(ConsoleCall call, int nth) {
     call_ = call;
     nth_ = nth;
   }
   int calls(ConsoleCall call) const { return calls_[static_cast<std::size_t>(call)]; }
   const std::vector<DrawCall>& draws() const { return draws_; }
+  /// For each drawing call, how many screen queries came before it.
+  const std::vector<int>& queriesBeforeDraws() const { return queriesBeforeDraws_; }
+
+  /// Makes the terminal change its size to `size` at the first look at the
+  /// input queue. The new buffer is the run's own allocation, so a sweep
+  /// over allocations fails it too.
+  void resizeAtFirstLook(platform::Coord size) { resizeTo_ = size; }
 
   bool getScreenBufferInfo(platform::ScreenBufferInfo& info) override {
     const PausedAllocations paused;
+    if (hits(ConsoleCall::query)) return false;
     return inner_.getScreenBufferInfo(info);
   }
   bool getCursorInfo(platform::CursorInfo& info) override {
     const PausedAllocations paused;
+    if (hits(ConsoleCall::query)) return false;
     return inner_.getCursorInfo(info);
   }
   void setCursorInfo(const platform::CursorInfo& info) override {
@@ -107,6 +117,10 @@ class SweepConsole final : public platform::Console {
     if (draw(DrawCall::fillAttributes)) inner_.fillOutputAttribute(attributes, count, start);
   }
   bool peekInput(platform::InputRecord& record) override {
+    if (resizeTo_.x > 0) {
+      inner_.resize(resizeTo_.x, resizeTo_.y);
+      resizeTo_ = {};
+    }
     const PausedAllocations paused;
     if (hits(ConsoleCall::look)) return false;
     return inner_.peekInput(record);
@@ -133,14 +147,17 @@ class SweepConsole final : public platform::Console {
   bool draw(DrawCall kind) {
     const PausedAllocations paused;
     draws_.push_back(kind);
+    queriesBeforeDraws_.push_back(calls(ConsoleCall::query));
     return !hits(ConsoleCall::draw);
   }
 
   platform::MemoryConsole& inner_;
+  platform::Coord resizeTo_{};
   ConsoleCall call_ = ConsoleCall::count;
   int nth_ = 0;
   std::array<int, static_cast<std::size_t>(ConsoleCall::count)> calls_{};
   std::vector<DrawCall> draws_;
+  std::vector<int> queriesBeforeDraws_;
 };
 
 }  // namespace kestrune::testing

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/retry_after_signal.h"
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/write_all.h"
 
@@ -121,11 +122,7 @@ int accessFlags(std::uint32_t desiredAccess) {
 }
 
 int openRetrying(const char* name, int flags) {
-  int fd = -1;
-  do {
-    fd = ::open(name, flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return retryAfterSignal(-1, [&] { return ::open(name, flags, 0666); });
 }
 
 /// The flock operation that keeps out whom the share mode keeps out, or 0
@@ -141,11 +138,7 @@ int lockOperationFor(std::uint32_t desiredAccess, std::uint32_t shareMode) {
 }
 
 int lockRetrying(PosixFileSystem::LockCall lock, int fd, int operation) {
-  int result = -1;
-  do {
-    result = lock(fd, operation | LOCK_NB);
-  } while (result != 0 && errno == EINTR);
-  return result;
+  return retryAfterSignal(-1, lock, fd, operation | LOCK_NB);
 }
 
 /// Some network and FUSE mounts cannot lock at all; their files are then
@@ -259,10 +252,7 @@ std::uint64_t PosixFileSystem::setFilePointer(FileHandle file, std::int64_t dist
 }
 
 std::uint32_t PosixFileSystem::readFile(FileHandle file, void* buffer, std::uint32_t size) {
-  ssize_t count = -1;
-  do {
-    count = ::read(descriptorOf(file), buffer, size);
-  } while (count < 0 && errno == EINTR);
+  const ssize_t count = retryAfterSignal(-1, ::read, descriptorOf(file), buffer, std::size_t{size});
   if (count >= 0) return static_cast<std::uint32_t>(count);
   lastError_ = win32CodeOf(errno);
   return 0;

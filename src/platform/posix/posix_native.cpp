@@ -18,6 +18,7 @@
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/posix_process.h"
 #include "platform/posix/repainting_file_system.h"
+#include "platform/posix/retry_after_signal.h"
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
@@ -74,10 +75,8 @@ bool localeIsUtf8() {
 /// The controlling terminal, opened with `flags`, never on a standard
 /// descriptor.
 OwnedFd openTerminal(int flags) {
-  int fd = -1;
-  do {
-    fd = ::open(CONTROLLING_TERMINAL, flags | O_NOCTTY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = retryAfterSignal(
+      -1, [&] { return ::open(CONTROLLING_TERMINAL, flags | O_NOCTTY | O_CLOEXEC); });
   return OwnedFd{aboveStandardDescriptors(fd)};
 }
 

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/retry_after_signal.h"
+
 namespace kestrune::platform {
 
 namespace {
@@ -17,11 +19,7 @@ bool isClosed(int fd) {
 }
 
 int openNullDevice() {
-  int fd = -1;
-  do {
-    fd = ::open("/dev/null", O_RDWR | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+  return retryAfterSignal(-1, [] { return ::open("/dev/null", O_RDWR | O_NOCTTY); });
 }
 
 }  // namespace
