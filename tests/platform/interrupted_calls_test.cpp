@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,8 +18,11 @@
 #include <string>
 
 #include "platform/posix/posix_file_system.h"
+#include "platform/posix/screen_renderer.h"
 #include "platform/posix/terminal_console.h"
+#include "platform/posix/terminal_modes.h"
 #include "platform/posix/write_all.h"
+#include "read_until.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -28,6 +32,7 @@ struct Interruptions {
   bool interrupting = false;
   bool cutNext = true;
   int count = 0;
+  bool failNextWrite = false;  ///< the next write fails with EIO, as a broken terminal's
 
   bool cut() {
     if (!interrupting) return false;
@@ -65,6 +70,11 @@ ssize_t read(int fd, void* buffer, size_t size) {
   return syscall(SYS_read, fd, buffer, size);
 }
 ssize_t write(int fd, const void* bytes, size_t size) {
+  if (interruptions.failNextWrite) {
+    interruptions.failNextWrite = false;
+    errno = EIO;
+    return -1;
+  }
   if (interruptions.cut()) return interrupted();
   return syscall(SYS_write, fd, bytes, size);
 }
@@ -151,6 +161,26 @@ TEST(InterruptedCalls, EveryTypedKeyIsQueued) {
   }
   EXPECT_EQ(pressed, "abc");
   for (const int fd : {keyboard[0], keyboard[1], screen}) ::close(fd);
+}
+
+// One failed write of the restore must not leave the terminal without its
+// automatic margins, colours or cursor: the write is made once more.
+TEST(InterruptedCalls, AFailedRestoreWriteIsMadeOnceMore) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  {
+    TerminalModes modes(slave, slave);
+    ASSERT_TRUE(modes.isRaw());
+    const InterruptedScope signals;
+    interruptions.failNextWrite = true;
+    modes.restore();
+    EXPECT_FALSE(interruptions.failNextWrite) << "the restore wrote nothing";
+  }
+  const std::string restore{TERMINAL_RESTORE};
+  EXPECT_EQ(readUntilFound(master, restore), restore);
+  ::close(master);
+  ::close(slave);
 }
 
 }  // namespace
