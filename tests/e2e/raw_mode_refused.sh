@@ -7,13 +7,17 @@ command -v perl >/dev/null || { echo "perl is not installed: test skipped"; exit
 
 write_signatures
 run=$(printf '%q target.txt 2> err; echo $? > rc' "$KESTRUNE")
-# perl puts itself in a process group of its own and, once the subshell that
-# started it has gone (perl then has another parent), runs the program there,
+# perl puts itself in a process group of its own and, once that group is
+# orphaned (its parent, the subshell that started it, has gone, so its
+# parent is no longer in the terminal's session), runs the program there,
 # with the terminal signals in their default action (ignored, they would let
 # the modes be set).
 orphan=$(printf 'perl -e %q sh -c %q' \
-  '$SIG{TTOU} = $SIG{TTIN} = "DEFAULT"; my $parent = getppid(); setpgrp(0, 0);
-   select(undef, undef, undef, 0.05) while getppid() == $parent; exec @ARGV' "$run")
+  '$SIG{TTOU} = $SIG{TTIN} = "DEFAULT"; setpgrp(0, 0);
+   sub session { open(my $f, "<", "/proc/$_[0]/stat") or return -1; my $s = <$f>;
+                 $s =~ s/.*\) //; return (split / /, $s)[3]; }
+   select(undef, undef, undef, 0.05) while session(getppid()) == session($$);
+   exec @ARGV' "$run")
 start_pane "stty -a > before; ($orphan &); exec cat"
 wait_for "the run to end" test -s "$WORK/rc"
 

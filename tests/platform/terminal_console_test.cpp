@@ -452,5 +452,36 @@ TEST_F(ResizedTerminal, NextLookRepaintsEveryCell) {
   EXPECT_FALSE(terminal.autoWrap());
 }
 
+// Many resizes in a row, growing and shrinking: after each the buffer is the
+// terminal's size with the first cell kept and the cursor inside, and the
+// one repaint after them draws the last size whole.
+TEST_F(ResizedTerminal, AStormOfResizesEndsInOnePictureOfTheLastSize) {
+  const CharCell cell{'K', 0x1F};
+  console_->writeOutputRow({&cell, 1}, {0, 0});
+  unsigned seed = 7;
+  int columns = 40;
+  int rows = 10;
+  for (int i = 0; i < 200; ++i) {
+    seed = seed * 1103515245U + 12345U;
+    columns = 1 + static_cast<int>((seed >> 8) % 300U);
+    rows = 1 + static_cast<int>((seed >> 20) % 100U);
+    resizeTo(columns, rows);
+    console_->setCursorPosition(
+        {static_cast<std::int16_t>(columns - 1), static_cast<std::int16_t>(rows - 1)});
+    ScreenBufferInfo info;
+    ASSERT_TRUE(console_->getScreenBufferInfo(info));
+    ASSERT_EQ(info.size,
+              (Coord{static_cast<std::int16_t>(columns), static_cast<std::int16_t>(rows)}));
+    ASSERT_EQ(console_->buffer().cell(0, 0), cell);
+  }
+  peek(*console_);
+  const std::string seen = readUntil(master_, [&](const std::string& s) {
+    return terminalShowing(columns, rows, s).everyCellDrawn();
+  });
+  const TerminalModel terminal = terminalShowing(columns, rows, seen);
+  EXPECT_FALSE(terminal.faulty()) << terminal.fault();
+  EXPECT_TRUE(terminal.everyCellDrawn());
+}
+
 }  // namespace
 }  // namespace kestrune::platform
