@@ -10,7 +10,9 @@
 #   4. lintian on the .dsc, the .changes and every .deb: no error, no warning;
 #   5. hardening-check on the amd64 program;
 #   6. dpkg -i then dpkg -r of the amd64 .deb install the program, its manual
-#      and the examples and leave nothing behind (as root only).
+#      and the examples and leave nothing behind (as root only);
+#   7. the packaged program, which has no sanitizer, survives a signature
+#      line far larger than the memory it may use (a terminal test).
 # Installs what it needs with apt-get when it is missing and this runs as
 # root. Exits non-zero when any check fails; ends with
 # "debian: N checks passed, M failed".
@@ -173,6 +175,18 @@ elif [ "$(id -u)" -ne 0 ]; then
 else
   check "dpkg -i and dpkg -r leave nothing behind" install_and_remove
 fi
+
+# --- 7. lack of memory on the packaged program ------------------------------------------
+# The sanitized builds reserve more address space than any limit allows, so
+# only a build without them can show it.
+check_memory_limit() {
+  local result=0 program=$work/unpacked/usr/bin/kestrune
+  [ -x "$program" ] || dpkg-deb -x "$deb" "$work/unpacked" || return 1
+  bash tests/e2e/huge_line_memory_limit.sh "$program" || result=$?
+  [ "$result" -eq 77 ] && say "   (skipped: $(command -v tmux >/dev/null || echo 'no tmux'))"
+  [ "$result" -eq 0 ] || [ "$result" -eq 77 ]
+}
+check "a 100 MB signature line under a 64 MiB address-space limit" check_memory_limit
 
 say ""
 for item in "${failures[@]}"; do say "Failed: $item"; done

@@ -6,9 +6,7 @@
 #   2. the Debian packages, made from debian/ by dpkg-buildpackage: see
 #      scripts/test-debian.sh;
 #   3. the PE header of the packaged kestrune.exe asks for high-entropy ASLR
-#      and DEP;
-#   4. the release program, which has no sanitizer, survives a signature
-#      line far larger than the memory it may use (a terminal test).
+#      and DEP.
 # Installs what it needs with apt-get when it is missing and this runs as
 # root. Exits non-zero when any check fails.
 set -uo pipefail
@@ -46,15 +44,13 @@ copy_sources() {  # copy_sources FOLDER
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 
-build_packages() {  # build_packages FOLDER: the release program and the .zip of one copy
+build_packages() {  # build_packages FOLDER: the .zip of one copy
   local folder=$1
   copy_sources "$folder" || return 1
   (
     cd "$folder" &&
-      for preset in release windows; do
-        cmake --preset $preset -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null &&
-          cmake --build --preset $preset >/dev/null || return 1
-      done &&
+      cmake --preset windows -DKESTRUNE_TESTS=OFF -DKESTRUNE_BENCHMARKS=OFF >/dev/null &&
+      cmake --build --preset windows >/dev/null &&
       cpack --preset windows >/dev/null
   ) >"$folder.log" 2>&1 || { cat "$folder.log"; return 1; }
 }
@@ -94,17 +90,6 @@ check_pe_flags() {
   done
 }
 check "kestrune.exe: high-entropy ASLR and DEP" check_pe_flags
-
-# --- 4. lack of memory on the release program ---------------------------------------
-# The sanitized builds reserve more address space than any limit allows, so
-# only this build can show it.
-check_memory_limit() {
-  local result=0
-  bash tests/e2e/huge_line_memory_limit.sh "$first/build/release/kestrune" || result=$?
-  [ "$result" -eq 77 ] && say "   (skipped: $(command -v tmux >/dev/null || echo 'no tmux'))"
-  [ "$result" -eq 0 ] || [ "$result" -eq 77 ]
-}
-check "a 100 MB signature line under a 64 MiB address-space limit" check_memory_limit
 
 say ""
 for item in "${failures[@]}"; do say "Failed: $item"; done

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/posix/screen_renderer.h"
+#include "platform/posix/signal_actions.h"
 #include "read_until.h"
 
 namespace kestrune::platform {
@@ -236,6 +237,19 @@ TEST_F(PseudoTerminal, WindowChangeAndContinueAreHandledEvenWhenIgnoredAtStart) 
   }
 }
 
+// Gives every signal this process was started with ignored its default
+// action back, so a child starts as its test says whatever started the
+// tests: a Debian package build, for one, passes 32 and 33 on ignored.
+void defaultEveryIgnoredSignal() {
+  for (int signal = 1; signal <= highestSignal(); ++signal) {
+    struct sigaction found {};
+    if (changeSignalAction(signal, nullptr, &found) != 0 || found.sa_handler != SIG_IGN) continue;
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    changeSignalAction(signal, &byDefault, nullptr);
+  }
+}
+
 // A child process that holds the terminal in raw mode and reports on a
 // pipe: "r" once it is ready, "c" whenever it was continued.
 class ChildHoldingTerminal : public PseudoTerminal {
@@ -249,6 +263,7 @@ class ChildHoldingTerminal : public PseudoTerminal {
       ::close(pipeFds[0]);
       quietStandardError();  // a sanitizer's report of a crash signal is expected here
       ::setpgid(0, 0);       // a group of its own whose parent is in the session: stops do stop it
+      defaultEveryIgnoredSignal();
       for (const int signal : ignoredAtStart_) ::signal(signal, SIG_IGN);
       TerminalModes modes(slave_, slave_);
       const sigset_t waiting = blockContinue();
