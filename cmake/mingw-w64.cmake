@@ -1,10 +1,14 @@
-# Cross-builds the Windows program with mingw-w64 (64-bit). Everything is
-# linked statically, so kestrune.exe and the test programs run alone.
+# Cross-builds the Windows program with mingw-w64, 64-bit unless a wrapper
+# (cmake/mingw-w64-i686.cmake) asks for another processor first. Everything
+# is linked statically, so kestrune.exe and the test programs run alone.
 # When Wine is installed, CTest runs the test programs through it.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+if(NOT KESTRUNE_MINGW_PROCESSOR)
+  set(KESTRUNE_MINGW_PROCESSOR x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${KESTRUNE_MINGW_PROCESSOR})
 
-set(KESTRUNE_MINGW_TRIPLET x86_64-w64-mingw32)
+set(KESTRUNE_MINGW_TRIPLET ${KESTRUNE_MINGW_PROCESSOR}-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER
   NAMES ${KESTRUNE_MINGW_TRIPLET}-g++-posix ${KESTRUNE_MINGW_TRIPLET}-g++-win32
         ${KESTRUNE_MINGW_TRIPLET}-g++
