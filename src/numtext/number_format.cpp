@@ -292,8 +292,9 @@ void putWhole(NumberText& out, std::uint64_t value) {
     *--last = DIGIT_PAIRS[pair];
   }
   if (value >= 10) {
-    *--last = DIGIT_PAIRS[2 * value + 1];
-    *--last = DIGIT_PAIRS[2 * value];
+    const auto pair = static_cast<std::size_t>(2 * value);
+    *--last = DIGIT_PAIRS[pair + 1];
+    *--last = DIGIT_PAIRS[pair];
   } else {
     *--last = static_cast<char>('0' + value);
   }

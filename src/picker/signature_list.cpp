@@ -22,6 +22,12 @@ constexpr std::uint32_t RECORD_LENGTH = 128;
 // left of a block starts the next one.
 constexpr std::uint64_t BLOCK_SIZE = 64 * 1024;
 
+/// An offset into the table as a size. Offsets stay below 2^32 (assign
+/// refuses more), which a size holds on 32-bit targets too.
+std::size_t sizeOf(std::uint64_t offset) {
+  return static_cast<std::size_t>(offset);
+}
+
 /// The count keeps only the low 16 bits of the rounded number, so 65539
 /// gives 3 and 40000 gives -25536.
 std::int16_t countFrom(Extended number) {
@@ -76,14 +82,17 @@ std::string_view TextTable::operator[](std::size_t index) const {
   const std::uint64_t previous = index == 0 ? 0 : ends_[index - 1];
   if (end == previous) return {};
   const std::uint64_t start = startOf(previous, end - previous);
-  return {blocks_[start / BLOCK_SIZE] + start % BLOCK_SIZE, end - start};
+  return {blocks_[sizeOf(start / BLOCK_SIZE)] + start % BLOCK_SIZE, sizeOf(end - start)};
 }
 
 void TextTable::coverUpTo(std::uint64_t end) {
   const std::uint64_t blocks = (end + BLOCK_SIZE - 1) / BLOCK_SIZE;
   if (blocks <= blocks_.size()) return;
-  const std::size_t added = blocks - blocks_.size();
-  blocks_.reserve(blocks);
+  // Rounded up to whole blocks, the room can pass what a 32-bit size holds.
+  if ((blocks - blocks_.size()) * BLOCK_SIZE > std::numeric_limits<std::size_t>::max())
+    throw std::bad_alloc();
+  const std::size_t added = sizeOf(blocks - blocks_.size());
+  blocks_.reserve(sizeOf(blocks));
   storage_.reserve(storage_.size() + 1);
   storage_.push_back(std::make_unique_for_overwrite<char[]>(added * BLOCK_SIZE));
   for (std::size_t i = 0; i < added; ++i) blocks_.push_back(storage_.back().get() + i * BLOCK_SIZE);
@@ -101,7 +110,7 @@ bool TextTable::assign(std::size_t index, std::string_view text) {
     return false;
   }
   if (!text.empty())
-    std::memcpy(blocks_[start / BLOCK_SIZE] + start % BLOCK_SIZE, text.data(), text.size());
+    std::memcpy(blocks_[sizeOf(start / BLOCK_SIZE)] + start % BLOCK_SIZE, text.data(), text.size());
   for (std::size_t skipped = filled_; skipped < index; ++skipped)
     ends_[skipped] = static_cast<std::uint32_t>(previous);
   ends_[index] = static_cast<std::uint32_t>(end);

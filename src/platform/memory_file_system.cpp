@@ -243,9 +243,11 @@ std::uint32_t MemoryFileSystem::writeFile(FileHandle file, const void* bytes, st
   const std::uint64_t newEnd = open->pointer + count;
   if (newEnd > data.size()) {
     freeSpace_ -= newEnd - data.size();
-    data.resize(newEnd, '\0');
+    // The bytes are in memory, so the end fits a size on every target.
+    data.resize(static_cast<std::size_t>(newEnd), '\0');
   }
-  data.replace(open->pointer, count, static_cast<const char*>(bytes), count);
+  data.replace(static_cast<std::size_t>(open->pointer), count, static_cast<const char*>(bytes),
+               count);
   open->pointer = newEnd;
   return count;
 }

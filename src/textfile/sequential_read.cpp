@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <new>
 #include <string_view>
 
@@ -123,8 +124,8 @@ RunError collectField(ChannelsContext& channels, FileChannel& channel, NumberFie
 /// Appends the unread bytes up to the next CR or Ctrl-Z to `line`. Returns
 /// the byte that stopped it, or 0 when the buffer ran out first.
 std::uint8_t takeLineBytes(FileChannel& channel, std::uint32_t unread, Text& line) {
-  const auto begin = channel.buffer.begin() + channel.cursor;
-  const auto end = begin + unread;
+  const auto begin = channel.buffer.begin() + static_cast<std::ptrdiff_t>(channel.cursor);
+  const auto end = begin + static_cast<std::ptrdiff_t>(unread);
   const auto stop = std::find_if(begin, end, endsLine);
   line.append(begin, stop);
   channel.cursor += static_cast<std::uint32_t>(stop - begin);
@@ -151,10 +152,11 @@ void skipRestOfLine(ChannelsContext& channels, FileChannel& channel) {
   for (;;) {
     const DataState state = ensureData(channels, channel);
     if (state.failure != 0 || state.unread == 0) return;
-    const auto begin = channel.buffer.begin() + channel.cursor;
-    const auto stop = std::find_if(begin, begin + state.unread, endsLine);
+    const auto begin = channel.buffer.begin() + static_cast<std::ptrdiff_t>(channel.cursor);
+    const auto end = begin + static_cast<std::ptrdiff_t>(state.unread);
+    const auto stop = std::find_if(begin, end, endsLine);
     channel.cursor += static_cast<std::uint32_t>(stop - begin);
-    if (stop == begin + state.unread) continue;
+    if (stop == end) continue;
     if (*stop == CR) skipFieldEnd(channels, channel);
     return;
   }
