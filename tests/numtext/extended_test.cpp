@@ -30,7 +30,8 @@ TEST(WideArithmetic, TheHalvesGiveTheSameProductsAndQuotients) {
       0, 1, 2, TOP, TOP + 1, ALL_ONES, ALL_ONES - 1, 0xFFFFFFFF, 0x100000000};
   for (int i = 0; i < 2000; ++i) values.push_back(words() >> (words() % 64));
   for (const std::uint64_t a : values) {
-    for (const std::uint64_t b : {values[words() % values.size()], words(), ALL_ONES, TOP}) {
+    for (const std::uint64_t b :
+         {values[static_cast<std::size_t>(words() % values.size())], words(), ALL_ONES, TOP}) {
       const UInt128 product = multiplyWide(a, b);
       const UInt128 halves = multiplyWideByHalves(a, b);
       ASSERT_EQ(product.high, halves.high) << a << " * " << b;
