@@ -28,7 +28,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(KESTRUNE_WINE NAMES wine wine64)
+# Debian's `wine` starts 32-bit Wine whenever it is installed, so a 64-bit
+# build looks for the 64-bit loader first (in /usr/lib/wine on Debian).
+if(KESTRUNE_MINGW_PROCESSOR STREQUAL "x86_64")
+  find_program(KESTRUNE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+else()
+  find_program(KESTRUNE_WINE NAMES wine PATHS /usr/lib/wine)
+endif()
 if(KESTRUNE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_WINE})
 endif()

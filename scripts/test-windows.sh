@@ -29,11 +29,11 @@ fail() {
 packages=(cmake ninja-build googletest tmux bsdutils wine)
 case ${1:-x86_64} in
   x86_64)
-    leg=windows preset=windows wine_arch=win64
+    leg=windows preset=windows wine_arch=win64 loader=wine64
     packages+=(g++-mingw-w64-x86-64-posix wine64)
     ;;
   i686)
-    leg=windows32 preset=windows32 wine_arch=win32
+    leg=windows32 preset=windows32 wine_arch=win32 loader=wine
     packages+=(g++-mingw-w64-i686-posix wine32:i386)
     ;;
   *) fail "unknown processor '$1' (x86_64 or i686)" ;;
@@ -61,13 +61,30 @@ say "Built $build (tests) and $release/kestrune.exe"
 # A prefix of our own, no debug chatter, no Mono or Gecko installers.
 export WINEPREFIX=$build/wine-prefix WINEARCH=$wine_arch WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
-wine=$(command -v wine || command -v wine64) || fail "Wine is not installed"
+# Debian's `wine` starts 32-bit Wine whenever it is installed, so each width
+# calls its own loader (/usr/lib/wine/wine64 or /usr/lib/wine/wine).
+wine=/usr/lib/wine/$loader
+[ -x "$wine" ] || wine=$(command -v "$loader" || command -v wine) || fail "Wine is not installed"
+export WINELOADER=$wine
+
+source scripts/test-logs.sh
+
+mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
+[ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
+# Some kernels run no 32-bit x86 programs (as on some virtual machines):
+# there, nothing can be tested, and the leg says so and fails.
+if ! "$wine" --version >/dev/null 2>&1; then
+  say "-- $wine does not start here: $("$wine" --version 2>&1 | tail -1)"
+  skipped=$((${#programs[@]} + 2))
+  failures+=("Wine does not run on this machine: nothing was tested")
+  print_summary "$leg"
+  exit 1
+fi
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "Creating the Wine prefix $WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot could not create the Wine prefix"
 fi
-
-source scripts/test-logs.sh
 
 # Wine makes a console only for a program started on a terminal. `script`
 # gives each test program a pseudo-terminal of its own, whether or not this
@@ -84,8 +101,6 @@ run_test_program() {
 }
 
 # --- 1. the test programs --------------------------------------------------
-mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
-[ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
 logs=$build/test-logs
 mkdir -p "$logs"
 for program in "${programs[@]}"; do
