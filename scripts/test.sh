@@ -3,17 +3,20 @@
 # after another, and fails when any leg fails:
 #   linux    the dev preset (AddressSanitizer and UndefinedBehaviorSanitizer),
 #            every unit test and the terminal tests, through CTest
-#   windows  the mingw-w64 cross build, its tests under Wine
+#   windows  the 64-bit mingw-w64 cross build, its tests under Wine
 #            (scripts/test-windows.sh)
+#   windows32  the 32-bit (i686) mingw-w64 cross build, its tests under
+#            32-bit Wine (scripts/test-windows.sh i686)
 #   aarch64  the 64-bit ARM cross build, its tests under qemu-aarch64
 #            (scripts/test-aarch64.sh)
 #   fuzz     every libFuzzer target from its seed corpus, 30 s each
 #            (scripts/fuzz.sh)
 #   style    clang-format and clang-tidy over the tracked C++ files
 #            (scripts/style.sh)
-#   package  the .deb and the .zip: built twice in two folders and compared,
-#            lintian, hardening-check, the Windows program's PE flags, and
-#            dpkg -i / -r (scripts/test-package.sh)
+#   package  the .deb and the two .zips: built twice in two folders and
+#            compared, lintian, hardening-check, what each .zip holds and its
+#            program's PE flags and imports, and dpkg -i / -r
+#            (scripts/test-package.sh)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -45,6 +48,7 @@ linux_leg() {
 
 run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
+run_leg windows32 scripts/test-windows.sh i686
 run_leg aarch64 scripts/test-aarch64.sh
 run_leg fuzz scripts/fuzz.sh 30
 run_leg style scripts/style.sh
