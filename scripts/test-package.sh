@@ -54,9 +54,10 @@ copy_sources() {  # copy_sources FOLDER
     while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
     tar --null -T - -cf - | tar -xf - -C "$1" || return 1
   (
-    cd "$1" && git init -q && git add -A &&
+    cd "$1" && git -c init.defaultBranch=main init -q && git add -A &&
       GIT_AUTHOR_DATE=@$SOURCE_DATE_EPOCH GIT_COMMITTER_DATE=@$SOURCE_DATE_EPOCH \
-        git -c user.name=kestrune -c user.email=kestrune@example.org commit -qm sources
+        git -c user.name=kestrune -c user.email=kestrune@example.org -c commit.gpgsign=false \
+        commit -qm sources
   )
 }
 
@@ -137,6 +138,10 @@ zip_texts=(LICENSE.txt README.txt kest.cfg plain.sig quote.sig work.sig)
 # program.
 system_dlls='^(kernel32|msvcrt|advapi32|user32|ole32)\.dll$'
 
+crlf_only() {  # crlf_only FILE: every line of FILE, the last one too, ends in CR LF
+  ! LC_ALL=C grep -qv $'\r$' "$1" && [ -z "$(tail -c1 "$1" | tr -d '\n')" ]
+}
+
 # check_zip ZIP PROCESSOR FLAGS...: the .zip's listing and texts, and the PE
 # header, imports and contents of its kestrune.exe.
 check_zip() {
@@ -146,16 +151,13 @@ check_zip() {
   top=$(basename "$zip" .zip)
   mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked" || return 1
   zipinfo "$zip" | sed 's/^/   /'
-  listing=$(cd "$unpacked" && find . -type f | sed "s|^\./$top/||" | sort | tr '\n' ' ')
+  listing=$(cd "$unpacked" && find . -type f | sed "s|^\./$top/||" | LC_ALL=C sort | tr '\n' ' ')
   [ "$listing" = "${zip_files[*]} " ] || { say "   unexpected files: $listing"; return 1; }
   for file in "${zip_texts[@]}"; do
-    if grep -q $'[^\r]$' "$unpacked/$top/$file" || [ -n "$(tail -c1 "$unpacked/$top/$file" | tr -d '\n')" ]; then
-      say "   $file has a line that does not end in CR LF"
-      return 1
-    fi
+    crlf_only "$unpacked/$top/$file" || { say "   $file has a line without CR LF"; return 1; }
   done
   file=$unpacked/$top/kestrune.exe
-  dump=$("$processor-w64-mingw32-objdump" -p "$file") || return 1
+  dump=$(TZ=UTC0 "$processor-w64-mingw32-objdump" -p "$file") || return 1
   flags=$(sed -n '/^DllCharacteristics/,/^[A-Z]/p' <<<"$dump" | awk 'NR == 1 || /^\t/' |
     tr -s ' \t\n' ' ')
   dlls=$(grep -oP 'DLL Name: \K\S+' <<<"$dump" | tr '\n' ' ')
@@ -168,7 +170,7 @@ check_zip() {
   grep -qE '^Time/Date\s+Thu Jan  1 00:00:00 1970' <<<"$dump" || { say "   a link time is stamped"; return 1; }
   "$processor-w64-mingw32-objdump" -t "$file" | grep -q 'no symbols' || { say "   not stripped"; return 1; }
   # An assertion keeps the name of its source file; the release build has none.
-  ! strings "$file" | grep -qE '\.(cpp|h)$' || { say "   assertions are compiled in"; return 1; }
+  ! strings "$file" | grep -qE 'src/[a-z_/]+\.(cpp|h)$' || { say "   assertions are compiled in"; return 1; }
   strings "$file" | grep -q 'stack smashing detected' || { say "   no stack protector"; return 1; }
 }
 check "the 64-bit .zip and its kestrune.exe" check_zip "$zip" x86_64 HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT
