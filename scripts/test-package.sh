@@ -147,7 +147,7 @@ crlf_only() {  # crlf_only FILE: every line of FILE, the last one too, ends in C
 check_zip() {
   local zip=$1 processor=$2
   shift 2
-  local unpacked=$work/zip-$processor top listing dump flags dlls file
+  local unpacked=$work/zip-$processor top listing dump flags dlls file texts
   top=$(basename "$zip" .zip)
   mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked" || return 1
   zipinfo "$zip" | sed 's/^/   /'
@@ -169,9 +169,12 @@ check_zip() {
   done
   grep -qE '^Time/Date\s+Thu Jan  1 00:00:00 1970' <<<"$dump" || { say "   a link time is stamped"; return 1; }
   "$processor-w64-mingw32-objdump" -t "$file" | grep -q 'no symbols' || { say "   not stripped"; return 1; }
+  # Read whole, since grep -q stops early and pipefail would take the
+  # broken pipe for a failure.
+  texts=$(strings "$file")
   # An assertion keeps the name of its source file; the release build has none.
-  ! strings "$file" | grep -qE 'src/[a-z_/]+\.(cpp|h)$' || { say "   assertions are compiled in"; return 1; }
-  strings "$file" | grep -q 'stack smashing detected' || { say "   no stack protector"; return 1; }
+  ! grep -qE 'src/[a-z_/]+\.(cpp|h)$' <<<"$texts" || { say "   assertions are compiled in"; return 1; }
+  grep -q 'stack smashing detected' <<<"$texts" || { say "   no stack protector"; return 1; }
 }
 check "the 64-bit .zip and its kestrune.exe" check_zip "$zip" x86_64 HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT
 # A 32-bit program has no high-entropy form of ASLR.
