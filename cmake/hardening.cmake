@@ -5,9 +5,29 @@
 # protector, fortified C library calls (when optimising), stack clash
 # protection, control-flow protection (CET on x86-64, PAC/BTI on ARM64), a
 # position-independent program, and relocations made read-only after start-up.
-# The Windows program keeps high-entropy ASLR and DEP, and carries no link
-# time stamp.
+# The Windows program gets what mingw-w64 offers of the same (see
+# kestrune_harden_mingw).
 option(KESTRUNE_HARDEN "Build with the hardening flags of a distribution" ON)
+
+# kestrune_harden_mingw(): what mingw-w64 offers a Windows program. ASLR and
+# DEP always, high-entropy ASLR where the format has room for it (a 32-bit
+# program has no high-entropy form), and no link time stamp. The stack
+# protector, whose runtime (libssp) is linked in statically, like the rest;
+# builds that are not for debugging also get fortified C library calls and
+# lose their symbols at link time, since a strip afterwards would stamp its
+# own time into the program.
+macro(kestrune_harden_mingw)
+  add_link_options(-Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-insert-timestamp)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_link_options(-Wl,--high-entropy-va)
+  endif()
+  if(KESTRUNE_HARDEN AND NOT kestrune_instrumented)
+    # Not for the resource compiler, which takes none of them.
+    add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-fstack-protector-strong>"
+                        "$<$<AND:$<COMPILE_LANGUAGE:C,CXX>,$<NOT:$<CONFIG:Debug>>>:-D_FORTIFY_SOURCE=2>")
+    add_link_options(-fstack-protector-strong "$<$<NOT:$<CONFIG:Debug>>:-s>")
+  endif()
+endmacro()
 
 set(kestrune_instrumented OFF)
 if(KESTRUNE_SANITIZE OR KESTRUNE_FUZZERS)
@@ -23,8 +43,7 @@ endif()
 
 if(WIN32)
   if(NOT MSVC)
-    add_link_options(-Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat
-                     -Wl,--no-insert-timestamp)
+    kestrune_harden_mingw()
   endif()
 elseif(KESTRUNE_HARDEN AND NOT kestrune_instrumented)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

@@ -1,10 +1,14 @@
-# Cross-builds the Windows program with mingw-w64 (64-bit). Everything is
-# linked statically, so kestrune.exe and the test programs run alone.
+# Cross-builds the Windows program with mingw-w64, 64-bit unless a wrapper
+# (cmake/mingw-w64-i686.cmake) asks for another processor first. Everything
+# is linked statically, so kestrune.exe and the test programs run alone.
 # When Wine is installed, CTest runs the test programs through it.
 set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+if(NOT KESTRUNE_MINGW_PROCESSOR)
+  set(KESTRUNE_MINGW_PROCESSOR x86_64)
+endif()
+set(CMAKE_SYSTEM_PROCESSOR ${KESTRUNE_MINGW_PROCESSOR})
 
-set(KESTRUNE_MINGW_TRIPLET x86_64-w64-mingw32)
+set(KESTRUNE_MINGW_TRIPLET ${KESTRUNE_MINGW_PROCESSOR}-w64-mingw32)
 find_program(CMAKE_CXX_COMPILER
   NAMES ${KESTRUNE_MINGW_TRIPLET}-g++-posix ${KESTRUNE_MINGW_TRIPLET}-g++-win32
         ${KESTRUNE_MINGW_TRIPLET}-g++
@@ -24,7 +28,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-find_program(KESTRUNE_WINE NAMES wine wine64)
+# Debian's `wine` starts 32-bit Wine whenever it is installed, so a 64-bit
+# build looks for the 64-bit loader first (in /usr/lib/wine on Debian).
+if(KESTRUNE_MINGW_PROCESSOR STREQUAL "x86_64")
+  find_program(KESTRUNE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+else()
+  find_program(KESTRUNE_WINE NAMES wine PATHS /usr/lib/wine)
+endif()
 if(KESTRUNE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_WINE})
 endif()

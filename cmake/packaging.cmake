@@ -1,8 +1,11 @@
-# What `cmake --install` puts where, and the package cpack makes of it:
+# What `cmake --install` puts where, and the packages cpack makes of it:
 #   Linux    the program in bin and kestrune(1) in share/man/man1; no cpack
 #            package: the Debian package is made from debian/ by
 #            dpkg-buildpackage, for the architecture it is asked for
-#   Windows  a .zip holding kestrune.exe, the README and the LICENSE
+#   Windows  a .zip holding kestrune.exe, the user's guide (README.txt), the
+#            licence (LICENSE.txt), and an example kest.cfg with its
+#            signature files, so the program started from its folder shows a
+#            menu; every text in it has CR LF line ends
 #
 # The version comes from project() alone: the packages, the manual page and
 # the Windows file version all take it from there. Every date and file time
@@ -54,8 +57,16 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_file_times.cmake
 
 if(WIN32)
   install(TARGETS kestrune RUNTIME DESTINATION .)
-  install(FILES README.md LICENSE DESTINATION .)
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES docs/windows-guide.txt DESTINATION . RENAME README.txt)
+  install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES examples/kest.cfg examples/plain.sig examples/work.sig examples/quote.sig
+          DESTINATION .)
+  # A release build is stripped at link time; strip would stamp the time it
+  # runs into the program's header.
+  set(CPACK_STRIP_FILES OFF)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_zip_order.cmake)
   set(CPACK_PACKAGE_FILE_NAME kestrune-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
   include(CPack)
   return()

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows program and its tests with mingw-w64 (the windows
-# preset, build/windows) and runs them under Wine:
-#   1. every test program, inside a pseudo-terminal so that Wine gives the
-#      console tests a console;
-#   2. kestrune.exe without a console: it must refuse to start (exit 255);
-#   3. kestrune.exe on a terminal (tmux) on the example signatures: Enter,
-#      then entry 1, must append the signature block to a copy of the message.
-# Installs the cross compiler and Wine through scripts/install-packages.sh.
-# Needs no terminal and no standard input of its own: CI runs it without
-# either. Exits non-zero when a build or a check fails, or
-# when a test skipped itself (the console tests must run here).
+# Usage: scripts/test-windows.sh [x86_64|i686]
+# Cross-builds the Windows program with mingw-w64, 64-bit (x86_64, the
+# default) or 32-bit (i686), and runs it under Wine of the same width:
+#   1. every test program of the Debug build (the windows or windows32
+#      preset), inside a pseudo-terminal so that Wine gives the console
+#      tests a console;
+#   2. the program as packaged (windows-release or windows32-release)
+#      without a console: it must refuse to start (exit 255);
+#   3. the same program on a terminal (tmux) on the example signatures:
+#      Enter, then entry 1, must append the signature block to a copy of the
+#      message.
+# Installs the cross compiler and Wine through scripts/install-packages.sh
+# (for i686, after adding Debian's i386 architecture). Needs no terminal and
+# no standard input of its own: CI runs it without either. Exits non-zero
+# when a build or a check fails, or when a test skipped itself (the console
+# tests must run here). Ends with "windows: ..." or "windows32: ...".
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
-build=$root/build/windows
 
 say() { printf '%s\n' "$*"; }
 fail() {
@@ -21,27 +25,66 @@ fail() {
   exit 1
 }
 
+# --- the width --------------------------------------------------------------
+packages=(cmake ninja-build googletest tmux bsdutils wine)
+case ${1:-x86_64} in
+  x86_64)
+    leg=windows preset=windows wine_arch=win64 loader=wine64
+    packages+=(g++-mingw-w64-x86-64-posix wine64)
+    ;;
+  i686)
+    leg=windows32 preset=windows32 wine_arch=win32 loader=wine
+    packages+=(g++-mingw-w64-i686-posix wine32:i386)
+    ;;
+  *) fail "unknown processor '$1' (x86_64 or i686)" ;;
+esac
+build=$root/build/$preset
+release=$root/build/$preset-release
+
 # --- tools -----------------------------------------------------------------
-packages=(cmake ninja-build googletest g++-mingw-w64-x86-64-posix wine wine64 tmux bsdutils)
+# 32-bit Wine is a package of Debian's i386 architecture.
+if [ "$wine_arch" = win32 ] && [ "$(id -u)" -eq 0 ] &&
+  ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386 || fail "could not add the i386 architecture"
+fi
 scripts/install-packages.sh "${packages[@]}" || fail "the tools it needs are missing"
 
 # --- build -----------------------------------------------------------------
-cmake --preset windows >/dev/null || fail "configuring the windows preset failed"
-cmake --build --preset windows || fail "the Windows build failed"
-[ -f "$build/kestrune.exe" ] || fail "the build made no kestrune.exe"
-say "Built $build/kestrune.exe"
+for name in "$preset" "$preset-release"; do
+  cmake --preset "$name" >/dev/null || fail "configuring the $name preset failed"
+  cmake --build --preset "$name" || fail "the $name build failed"
+done
+[ -f "$release/kestrune.exe" ] || fail "the build made no kestrune.exe"
+say "Built $build (tests) and $release/kestrune.exe"
 
 # --- Wine --------------------------------------------------------------------
 # A prefix of our own, no debug chatter, no Mono or Gecko installers.
-export WINEPREFIX=$build/wine-prefix WINEARCH=win64 WINEDEBUG=-all
+export WINEPREFIX=$build/wine-prefix WINEARCH=$wine_arch WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
-wine=$(command -v wine || command -v wine64) || fail "Wine is not installed"
+# Debian's `wine` starts 32-bit Wine whenever it is installed, so each width
+# calls its own loader (/usr/lib/wine/wine64 or /usr/lib/wine/wine).
+wine=/usr/lib/wine/$loader
+[ -x "$wine" ] || wine=$(command -v "$loader" || command -v wine) || fail "Wine is not installed"
+export WINELOADER=$wine
+
+source scripts/test-logs.sh
+
+mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
+[ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
+# Some kernels run no 32-bit x86 programs (as on some virtual machines):
+# there, nothing can be tested, and the leg says so and fails.
+if ! "$wine" --version >/dev/null 2>&1; then
+  say "-- $wine does not start here: $("$wine" --version 2>&1 | tail -1)"
+  skipped=$((${#programs[@]} + 2))
+  failures+=("Wine does not run on this machine: nothing was tested")
+  print_summary "$leg"
+  exit 1
+fi
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   say "Creating the Wine prefix $WINEPREFIX"
   "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot could not create the Wine prefix"
 fi
-
-source scripts/test-logs.sh
 
 # Wine makes a console only for a program started on a terminal. `script`
 # gives each test program a pseudo-terminal of its own, whether or not this
@@ -58,8 +101,6 @@ run_test_program() {
 }
 
 # --- 1. the test programs --------------------------------------------------
-mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
-[ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
 logs=$build/test-logs
 mkdir -p "$logs"
 for program in "${programs[@]}"; do
@@ -77,7 +118,7 @@ fi
 # --- 2. kestrune.exe without a console ---------------------------------------
 scratch=$(mktemp -d)
 trap 'kill "${silent_input:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
-(cd "$scratch" && "$wine" "$build/kestrune.exe" target.txt </dev/null >stdout.txt 2>stderr.txt)
+(cd "$scratch" && "$wine" "$release/kestrune.exe" target.txt </dev/null >stdout.txt 2>stderr.txt)
 status=$?
 if [ "$status" -eq 255 ] && grep -q 'kestrune: no console to read keys from' "$scratch/stderr.txt" &&
   [ ! -e "$scratch/target.txt" ]; then
@@ -89,7 +130,7 @@ else
 fi
 
 # --- 3. kestrune.exe on a terminal ---------------------------------------------
-session=kestrune-windows-$$
+session=kestrune-$leg-$$
 screen_shows() {  # waits up to $2 seconds for the tmux screen to show $1
   local deadline=$((SECONDS + $2))
   while [ "$SECONDS" -lt "$deadline" ]; do
@@ -102,7 +143,7 @@ whole_run() {
   cp -r examples "$scratch/examples"
   local dir=$scratch/examples
   tmux new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$dir' && '$wine' '$build/kestrune.exe' message.txt; echo \"EXIT=\$?\"; sleep 60" ||
+    "cd '$dir' && '$wine' '$release/kestrune.exe' message.txt; echo \"EXIT=\$?\"; sleep 60" ||
     return 1
   screen_shows 'prEss EntEr tO cOntInUE' 60 || { say "   the opening screen never showed"; return 1; }
   tmux send-keys -t "$session" Enter
@@ -129,4 +170,4 @@ else
 fi
 tmux kill-session -t "$session" 2>/dev/null
 
-print_summary windows
+print_summary "$leg"

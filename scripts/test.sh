@@ -3,8 +3,10 @@
 # after another, and fails when any leg fails:
 #   linux    the dev preset (AddressSanitizer and UndefinedBehaviorSanitizer),
 #            every unit test and the terminal tests, through CTest
-#   windows  the mingw-w64 cross build, its tests under Wine
+#   windows  the 64-bit mingw-w64 cross build, its tests under Wine
 #            (scripts/test-windows.sh)
+#   windows32  the 32-bit (i686) mingw-w64 cross build, its tests under
+#            32-bit Wine (scripts/test-windows.sh i686)
 #   aarch64  the 64-bit ARM cross build, its tests under qemu-aarch64
 #   armhf    the 32-bit ARM cross build, its tests under qemu-arm
 #   s390x    the big-endian IBM Z cross build, its tests under qemu-s390x
@@ -13,11 +15,12 @@
 #            (scripts/fuzz.sh)
 #   style    clang-format and clang-tidy over the tracked C++ files
 #            (scripts/style.sh)
-#   package  the .zip built twice in two folders and compared, the Windows
-#            program's PE flags (scripts/test-package.sh); the Debian source
-#            package, its amd64 .deb built twice and compared, the armhf,
-#            arm64 and s390x .debs cross-built, lintian, hardening-check,
-#            dpkg -i / -r (scripts/test-debian.sh, run from it)
+#   package  the two .zips built twice in two folders and compared, what each
+#            holds and its program's PE flags and imports
+#            (scripts/test-package.sh); the Debian source package, its amd64
+#            .deb built twice and compared, the armhf, arm64 and s390x .debs
+#            cross-built, lintian, hardening-check, dpkg -i / -r
+#            (scripts/test-debian.sh, run from it)
 # Each leg installs what it needs when it is missing, and prints its own
 # summary; the last line sums them up.
 set -uo pipefail
@@ -49,6 +52,7 @@ linux_leg() {
 
 run_leg linux linux_leg
 run_leg windows scripts/test-windows.sh
+run_leg windows32 scripts/test-windows.sh i686
 run_leg aarch64 scripts/test-cross.sh aarch64
 run_leg armhf scripts/test-cross.sh armhf
 run_leg s390x scripts/test-cross.sh s390x

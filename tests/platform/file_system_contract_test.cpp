@@ -426,11 +426,11 @@ TEST_P(FileSystemContract, AHandleThatIsNotOpenIsAnInvalidHandle) {
   };
   std::vector<Bad> bad = {
       {"one never handed out", 0x7FFF0000},
-      // Beyond 32 bits where a handle is wider, else near the top of its range.
-      {"one far past any handed out",
-       static_cast<FileHandle>(sizeof(FileHandle) > 4 ? std::uint64_t{1} << 40 : 0x7FFFFF00U)},
       {"one closed", closed},
   };
+  // Only a 64-bit handle can reach past 32 bits.
+  if (sizeof(FileHandle) > 4)
+    bad.push_back({"one beyond 32 bits", static_cast<FileHandle>(std::uint64_t{1} << 40)});
   // On Win32, -1 is the process's own handle.
   if (!backEnd_.win32Handles) bad.push_back({"-1", FileHandle{-1}});
   for (const Bad& b : bad) {

@@ -201,6 +201,22 @@ TEST_F(Win32ConsoleTest, PeekingLeavesTheEventQueuedAndReadingTakesIt) {
   EXPECT_FALSE(console().peekInput(record));
 }
 
+/// A key for a console, typed by another thread a moment later.
+struct Typing {
+  HANDLE keyboard;
+  INPUT_RECORD key;
+};
+
+/// The thread's body: a named WINAPI function, since a lambda converts to a
+/// pointer of the default calling convention, which 32-bit Windows threads
+/// do not use.
+DWORD WINAPI typeLater(LPVOID context) {
+  auto* what = static_cast<Typing*>(context);
+  ::Sleep(200);
+  DWORD written = 0;
+  return ::WriteConsoleInputA(what->keyboard, &what->key, 1, &written) != FALSE ? 0 : 1;
+}
+
 TEST_F(Win32ConsoleTest, TheWaitSleepsUntilAnEventIsQueued) {
   INPUT_RECORD key{};
   key.EventType = KEY_EVENT;
@@ -210,16 +226,7 @@ TEST_F(Win32ConsoleTest, TheWaitSleepsUntilAnEventIsQueued) {
   key.Event.KeyEvent.uChar.AsciiChar = 'a';
   InputRecord record;
   ASSERT_FALSE(console().peekInput(record));
-  struct Typing {
-    HANDLE keyboard;
-    INPUT_RECORD key;
-  } typing{keyboard_.get(), key};
-  const auto typeLater = [](LPVOID context) -> DWORD {
-    auto* what = static_cast<Typing*>(context);
-    ::Sleep(200);
-    DWORD written = 0;
-    return ::WriteConsoleInputA(what->keyboard, &what->key, 1, &written) != FALSE ? 0 : 1;
-  };
+  Typing typing{keyboard_.get(), key};
   OwnedHandle typist(::CreateThread(nullptr, 0, typeLater, &typing, 0, nullptr));
   ASSERT_TRUE(typist.valid());
   console().waitForInput();
