@@ -14,7 +14,8 @@
 # (for i686, after adding Debian's i386 architecture). Needs no terminal and
 # no standard input of its own: CI runs it without either. Exits non-zero
 # when a build or a check fails, or when a test skipped itself (the console
-# tests must run here). Ends with "windows: ..." or "windows32: ...".
+# tests must run here); on a machine that runs no 32-bit x86 program the
+# i686 tests are all skipped, and the leg says so. Ends with "windows: ..." or "windows32: ...".
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
@@ -71,11 +72,20 @@ source scripts/test-logs.sh
 
 mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
 [ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
-# Some kernels run no 32-bit x86 programs (as on some virtual machines):
-# there, nothing can be tested, and the leg says so and fails.
-if ! "$wine" --version >/dev/null 2>&1; then
-  say "-- $wine does not start here: $("$wine" --version 2>&1 | tail -1)"
+# Some kernels run no 32-bit x86 program at all (as on some virtual
+# machines): 32-bit Wine cannot start there, so nothing of this width can
+# run. The leg then says so and counts every test as skipped, without
+# failing: the build above still proves the 32-bit program and its tests
+# compile, and the package leg checks the 32-bit .zip. Any other reason
+# Wine does not start is a failure.
+if ! wine_start=$("$wine" --version 2>&1); then
+  say "-- $wine does not start here: $(tail -1 <<<"$wine_start")"
   skipped=$((${#programs[@]} + 2))
+  if [ "$wine_arch" = win32 ] && grep -q 'Exec format error' <<<"$wine_start"; then
+    say "-- this machine's kernel runs no 32-bit x86 program: the $leg tests are skipped"
+    print_summary "$leg"
+    exit 0
+  fi
   failures+=("Wine does not run on this machine: nothing was tested")
   print_summary "$leg"
   exit 1
