@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "frame/start_up.h"
+#include "frame/run_error.h"
 #include "platform/win32/win32_file_system.h"
 #include "support/temp_directory.h"
 #include "support/test_keys.h"
@@ -44,12 +44,22 @@ class Win32TargetPathTest : public ::testing::Test {
   }
 
   /// Runs the program on `run` with the Windows command line "kestrune.exe
-  /// <tail>", replying 1; returns its exit code.
+  /// <tail>", replying 1, start-up to exit; returns its exit code. What it
+  /// told at its end is then in `run.process.standardError`.
   static int runWith(testing::TestPlatform& run, const std::string& tail) {
     testing::typeText(run.console, "\r1\r");
     run.services.commandLine = "kestrune.exe " + tail;
     run.services.commandLineStyle = platform::CommandLineStyle::windows;
-    return runProgram(run.services);
+    return run.runToExit();
+  }
+
+  /// True when `told` is one line about `subject` that ends in `outcome`.
+  static bool tellsOneLine(const std::string& told, const std::string& subject,
+                           const std::string& outcome) {
+    const std::string start = "kestrune: " + subject + ": ";
+    const std::string end = "; " + outcome + "\n";
+    return told.size() > start.size() + end.size() && told.starts_with(start) &&
+           told.ends_with(end) && told.find('\n') == told.size() - 1;
   }
 
   /// Opens `name` exclusively, as another program holding it would.
@@ -82,6 +92,7 @@ TEST_P(Win32QuotedTail, TheBlockLandsInTheFileNamedWithoutQuotes) {
   if (const auto at = tail.find("<dir>"); at != std::string::npos) tail.replace(at, 5, dir_.path());
   testing::TestPlatform run(80, 25, &files_);
   EXPECT_EQ(runWith(run, tail), 0);
+  EXPECT_EQ(run.process.standardError, "") << GetParam().what;
   EXPECT_EQ(dir_.read(GetParam().target), blockOf("S\r\n")) << GetParam().what;
 }
 
@@ -100,19 +111,23 @@ INSTANTIATE_TEST_SUITE_P(Tails, Win32QuotedTail,
 
 TEST_F(Win32TargetPathTest, ANameTooLongForTheOsIsRefusedAndNothingIsCreated) {
   testing::TestPlatform run(80, 25, &files_);
-  EXPECT_EQ(runWith(run, std::string(300, 'n')), 0);
-  EXPECT_EQ(run.run.failures.runError, 0) << "each run has its own state";
+  const std::string name(300, 'n');
+  EXPECT_EQ(runWith(run, name), EXIT_NOT_APPENDED);
+  EXPECT_PRED3(tellsOneLine, run.process.standardError, name, "nothing was appended");
   EXPECT_EQ(everythingHere(), before_);
 }
 
 TEST_F(Win32TargetPathTest, AZeroByteInTheTargetOrASignaturePathIsRefused) {
   testing::TestPlatform first(80, 25, &files_);
-  EXPECT_EQ(runWith(first, "t.txt\0.bak"s), 0);
+  EXPECT_EQ(runWith(first, "t.txt\0.bak"s), EXIT_NOT_APPENDED);
+  EXPECT_PRED3(tellsOneLine, first.process.standardError, "t.txt?.bak", "nothing was appended");
   EXPECT_EQ(everythingHere(), before_);
 
   dir_.write("kest.cfg", "1\r\nZero\r\nshort.sig\0.old\r\n"s);
   testing::TestPlatform second(80, 25, &files_);
-  EXPECT_EQ(runWith(second, "t.txt"), 0);
+  EXPECT_EQ(runWith(second, "t.txt"), EXIT_NOT_APPENDED);
+  EXPECT_PRED3(tellsOneLine, second.process.standardError, "short.sig?.old",
+               "the block was appended without its lines");
   EXPECT_EQ(dir_.read("t.txt"), blockOf(""));
 }
 
@@ -121,7 +136,10 @@ TEST_F(Win32TargetPathTest, TheTargetAsItsOwnSignatureGivesTheBareBlockAtOnce) {
   for (const char* path : {"t.txt", ".\\T.TXT"}) {
     dir_.write("kest.cfg", "1\r\nItself\r\n"s + path + "\r\n");
     testing::TestPlatform run(80, 25, &files_);
-    EXPECT_EQ(runWith(run, "t.txt"), 0);
+    EXPECT_EQ(runWith(run, "t.txt"), EXIT_NOT_APPENDED);
+    EXPECT_EQ(run.process.standardError,
+              std::string("kestrune: ") + path +
+                  ": is the target file itself; the block was appended without its lines\n");
     EXPECT_EQ(run.process.pauses, 0) << path << ": a run never waits for itself";
   }
   EXPECT_EQ(dir_.read("t.txt"), "Old\r\n" + blockOf("") + blockOf(""));
@@ -135,6 +153,7 @@ TEST_F(Win32TargetPathTest, ATargetAnotherProgramHoldsForAMomentGetsTheBlock) {
     if (run.process.pauses == 10) files_.closeHandle(holder);
   };
   EXPECT_EQ(runWith(run, "t.txt"), 0);
+  EXPECT_EQ(run.process.standardError, "") << "a hold that ended in time is no failure";
   EXPECT_EQ(run.process.pauses, 10);
   EXPECT_EQ(dir_.read("t.txt"), "Old\r\n" + blockOf("S\r\n"));
 }
@@ -143,7 +162,9 @@ TEST_F(Win32TargetPathTest, ATargetHeldThroughoutStaysUnchangedAndTheRunEnds) {
   dir_.write("t.txt", "Old\r\n");
   const platform::FileHandle holder = hold("t.txt");
   testing::TestPlatform run(80, 25, &files_);
-  EXPECT_EQ(runWith(run, "t.txt"), 0);
+  EXPECT_EQ(runWith(run, "t.txt"), EXIT_NOT_APPENDED);
+  EXPECT_EQ(run.process.standardError,
+            "kestrune: t.txt: held by another program; nothing was appended\n");
   files_.closeHandle(holder);
   EXPECT_EQ(run.process.slept, std::chrono::milliseconds(2000));
   EXPECT_EQ(dir_.read("t.txt"), "Old\r\n");
