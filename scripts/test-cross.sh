@@ -40,10 +40,6 @@ fail() {
 # the native legs run them.
 ending=Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess
 signal_gaps="$ending/RT64:$ending/RT32:$ending/RT33:IdleWait.*:ChildHoldingTerminal.*"
-# A lock held by a child process, and a full pipe waited on, hang or crash
-# the emulator itself; the native legs run them.
-signal_gaps+=":PosixFilesTest.ALockHeldByAnotherProcessRefusesTheOpen"
-signal_gaps+=":WriteAllTest.AFullNonBlockingPipeIsWaitedForUntilEveryByteIsIn"
 case $arch in
   aarch64)
     triplet=aarch64-linux-gnu qemu_name=qemu-aarch64 gaps=$signal_gaps ;;
