@@ -34,12 +34,10 @@ fail() {
 # those signals are left out; the native legs run them.
 # The idle-wait tests act once /proc shows the program asleep in the OS;
 # under qemu-user what /proc shows is the emulator's state, not the
-# program's, so they either act too early or wait for ever. The tests whose
-# child holds the terminal and reports through a pipe get no report from a
-# child started under qemu-user within their bounds. Both are left out too;
-# the native legs run them.
+# program's, so they either act too early or wait for ever. They are left
+# out too; the native legs run them.
 ending=Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess
-signal_gaps="$ending/RT64:$ending/RT32:$ending/RT33:IdleWait.*:ChildHoldingTerminal.*"
+signal_gaps="$ending/RT64:$ending/RT32:$ending/RT33:IdleWait.*"
 case $arch in
   aarch64)
     triplet=aarch64-linux-gnu qemu_name=qemu-aarch64 gaps=$signal_gaps ;;
