@@ -32,12 +32,8 @@ fail() {
 # signals the C library keeps for itself (32 and 33) reliably: a child ended
 # by one of them now and then never ends. The tests that end the program by
 # those signals are left out; the native legs run them.
-# The idle-wait tests act once /proc shows the program asleep in the OS;
-# under qemu-user what /proc shows is the emulator's state, not the
-# program's, so they either act too early or wait for ever. They are left
-# out too; the native legs run them.
 ending=Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess
-signal_gaps="$ending/RT64:$ending/RT32:$ending/RT33:IdleWait.*"
+signal_gaps="$ending/RT64:$ending/RT32:$ending/RT33"
 case $arch in
   aarch64)
     triplet=aarch64-linux-gnu qemu_name=qemu-aarch64 gaps=$signal_gaps ;;
