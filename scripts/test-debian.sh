@@ -9,8 +9,9 @@
 #      arm64 and s390x .debs; each says its own architecture;
 #   4. lintian on the .dsc, the .changes and every .deb: no error, no warning;
 #   5. hardening-check on the amd64 program;
-#   6. dpkg -i then dpkg -r of the amd64 .deb install the program, its manual
-#      and the examples and leave nothing behind (as root only);
+#   6. installing the amd64 .deb and removing it again (with apt-get, which
+#      waits for the dpkg lock) put the program, its manual and the examples
+#      in place and leave nothing behind (as root only);
 #   7. the packaged program, which has no sanitizer, survives a signature
 #      line far larger than the memory it may use (a terminal test).
 # Installs what it needs with apt-get when it is missing and this runs as
@@ -19,20 +20,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-say() { printf '%s\n' "$*"; }
-passed=0
-failures=()
-check() {  # check NAME COMMAND...: runs one check and remembers how it went
-  local name=$1
-  shift
-  if "$@"; then
-    say "-- ok: $name"
-    passed=$((passed + 1))
-  else
-    say "-- FAILED: $name"
-    failures+=("$name")
-  fi
-}
+source scripts/checks.sh
 
 cross_arches=(armhf arm64 s390x)
 packages=(cmake ninja-build g++ dpkg-dev debhelper fakeroot libgtest-dev lintian devscripts)
@@ -141,17 +129,23 @@ check_hardening() {
 }
 check "hardening-check: every protection Debian's flags ask for" check_hardening
 
-# --- 6. dpkg -i and dpkg -r --------------------------------------------------------------
+# --- 6. install and remove ----------------------------------------------------------------
 # Everything under the folders the package touches, and dpkg's own record.
 snapshot() {
   find /usr/bin /usr/share/doc /usr/share/man /usr/share/lintian /var/lib/dpkg/info \
     -path /usr/share/man/index.db -prune -o -print 2>/dev/null | sort
   dpkg-query -W -f='${Package} ${Status}\n' kestrune 2>/dev/null
 }
+# Another package manager holding the dpkg lock is waited for, as in
+# scripts/install-packages.sh.
+apt_get() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=${KESTRUNE_DPKG_LOCK_WAIT:-600}" \
+    -y -qq "$@" >/dev/null
+}
 install_and_remove() {
   local before after
   before=$(snapshot)
-  dpkg -i "$deb" >/dev/null || return 1
+  apt_get install --no-install-recommends "$(realpath "$deb")" || return 1
   dpkg-query -W -f='${Status}\n' kestrune | grep -q 'install ok installed' || return 1
   local wanted missing=0
   for wanted in /usr/bin/kestrune /usr/share/man/man1/kestrune.1.gz \
@@ -159,7 +153,7 @@ install_and_remove() {
     /usr/share/doc/kestrune/copyright; do
     [ -e "$wanted" ] || { say "   missing: $wanted"; missing=1; }
   done
-  dpkg -r kestrune >/dev/null || return 1
+  apt_get remove kestrune || return 1
   [ "$missing" -eq 0 ] || return 1
   after=$(snapshot)
   if [ "$before" != "$after" ]; then
@@ -169,11 +163,11 @@ install_and_remove() {
   say "   installed (program, manual, examples), then removed: nothing left behind"
 }
 if dpkg-query -W -f='${Status}' kestrune 2>/dev/null | grep -q 'ok installed'; then
-  say "-- skipped: dpkg -i and -r (kestrune is already installed here)"
+  say "-- skipped: install and remove (kestrune is already installed here)"
 elif [ "$(id -u)" -ne 0 ]; then
-  say "-- skipped: dpkg -i and -r (needs root)"
+  say "-- skipped: install and remove (needs root)"
 else
-  check "dpkg -i and dpkg -r leave nothing behind" install_and_remove
+  check "installing and removing leave nothing behind" install_and_remove
 fi
 
 # --- 7. lack of memory on the packaged program ------------------------------------------

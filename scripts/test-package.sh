@@ -16,18 +16,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-say() { printf '%s\n' "$*"; }
-failures=()
-check() {  # check NAME COMMAND...: runs one check and remembers how it went
-  local name=$1
-  shift
-  if "$@"; then
-    say "-- ok: $name"
-  else
-    say "-- FAILED: $name"
-    failures+=("$name")
-  fi
-}
+source scripts/checks.sh
 
 packages=(cmake ninja-build g++ gzip lintian devscripts binutils-mingw-w64-x86-64
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 g++-mingw-w64-i686-posix zip unzip git)
