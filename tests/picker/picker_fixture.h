@@ -56,7 +56,7 @@ class PickerTest : public ::testing::Test {
   std::string readFile(const std::string& name) const { return files_.contents(name); }
   bool fileExists(const std::string& name) const { return files_.exists(name); }
 
-  ProgramRun& rt() { return test_.run; }
+  ProgramRun& run() { return test_.run; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
 
