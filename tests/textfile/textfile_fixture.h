@@ -21,24 +21,24 @@ class TextFileTest : public ::testing::Test {
   platform::MemoryFileSystem& memory = dir.memory();
   FaultFileSystem files{memory};
   TestChannels platform{files};
-  ChannelsContext& rt = platform.channels;
+  ChannelsContext& channels = platform.channels;
 
   /// Writes `bytes` to `name` and opens it for input on `number`.
   void openInput(std::string_view bytes, std::int16_t number = 1,
                  std::string_view name = "in.txt") {
-    rt.failures.runError = 0;
-    openChannel(rt, dir.write(name, bytes), number, MODE_INPUT, 128);
-    ASSERT_EQ(rt.failures.runError, 0);
-    ASSERT_NE(findChannel(rt, number), nullptr);
+    channels.failures.runError = 0;
+    openChannel(channels, dir.write(name, bytes), number, MODE_INPUT, 128);
+    ASSERT_EQ(channels.failures.runError, 0);
+    ASSERT_NE(findChannel(channels, number), nullptr);
   }
 
   /// Writes `bytes` to `name` and opens it for appending on `number`.
   void openAppend(std::string_view bytes, std::int16_t number = 1,
                   std::string_view name = "out.txt") {
-    rt.failures.runError = 0;
-    openChannel(rt, dir.write(name, bytes), number, MODE_APPEND, 128);
-    ASSERT_EQ(rt.failures.runError, 0);
-    ASSERT_NE(findChannel(rt, number), nullptr);
+    channels.failures.runError = 0;
+    openChannel(channels, dir.write(name, bytes), number, MODE_APPEND, 128);
+    ASSERT_EQ(channels.failures.runError, 0);
+    ASSERT_NE(findChannel(channels, number), nullptr);
   }
 };
 
