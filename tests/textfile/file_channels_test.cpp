@@ -98,9 +98,10 @@ class OpenChannelTest : public TextFileTest {
   void expectOpenFails(const std::string& name, std::int16_t number, std::uint16_t mode,
                        RunError code, std::uint32_t recordLength = 128) {
     const std::size_t before = memory.openHandleCount();
-    channels.failures.runError = 0;
-    openChannel(channels, name, number, mode, recordLength);
-    EXPECT_EQ(channels.failures.runError, code) << name;
+    EXPECT_EQ(failureOf(channels.failures,
+                        [&] { openChannel(channels, name, number, mode, recordLength); }),
+              code)
+        << name;
     EXPECT_EQ(findChannel(channels, number), nullptr) << name;
     EXPECT_EQ(memory.openHandleCount(), before) << name;
   }
@@ -112,23 +113,27 @@ TEST_F(OpenChannelTest, AnInputChannelGivesTheWholeFileFromItsFirstByte) {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
     openInput(bytes, 1);
-    EXPECT_EQ(atEndOfFile(channels, 1), size == 0) << size;
-    EXPECT_EQ(readLine(channels, 1), bytes) << size;
-    EXPECT_TRUE(atEndOfFile(channels, 1)) << size;
-    closeChannel(channels, 1);
-    EXPECT_EQ(channels.failures.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
+    const RunError code = failureOf(channels.failures, [&] {
+      EXPECT_EQ(atEndOfFile(channels, 1), size == 0) << size;
+      EXPECT_EQ(readLine(channels, 1), bytes) << size;
+      EXPECT_TRUE(atEndOfFile(channels, 1)) << size;
+      closeChannel(channels, 1);
+    });
+    EXPECT_EQ(code, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
   }
 }
 
 TEST_F(OpenChannelTest, AnAppendChannelWritesBehindTheOldBytesAndCannotBeRead) {
   openAppend(std::string(1000, 'x'));
-  EXPECT_EQ(readLine(channels, 1), "");
-  EXPECT_EQ(channels.failures.runError, run_error::BAD_FILE_MODE)
+  EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readLine(channels, 1), ""); }),
+            run_error::BAD_FILE_MODE)
       << "an append channel is for writing only";
-  channels.failures.runError = 0;
-  writeLine(channels, 1, "end");
-  closeChannel(channels, 1);
-  EXPECT_EQ(channels.failures.runError, 0);
+  EXPECT_EQ(failureOf(channels.failures,
+                      [&] {
+                        writeLine(channels, 1, "end");
+                        closeChannel(channels, 1);
+                      }),
+            0);
   EXPECT_EQ(dir.read("out.txt"), std::string(1000, 'x') + "end\r\n");
 }
 
@@ -184,9 +189,9 @@ TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
 TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
   const std::string name = dir.write("one.txt", "abc\r\n");
   openChannel(channels, name, 1, MODE_INPUT, 128);
-  channels.failures.runError = 0;
-  openChannel(channels, name, 2, MODE_INPUT, 128);
-  EXPECT_EQ(channels.failures.runError, 0) << "a second reader gets in beside the first";
+  EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 2, MODE_INPUT, 128); }),
+            0)
+      << "a second reader gets in beside the first";
   EXPECT_EQ(readLine(channels, 2), "abc");
   EXPECT_EQ(readLine(channels, 1), "abc") << "each reader has its own position";
   closeChannel(channels, 2);
@@ -201,10 +206,9 @@ TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
   expectOpenFails(name, 1, MODE_APPEND, 70);
   memory.closeHandle(other);
 
-  channels.failures.runError = 0;
-  openChannel(channels, name, 2, MODE_APPEND, 128);
+  EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 2, MODE_APPEND, 128); }),
+            0);
   EXPECT_NE(findChannel(channels, 2), nullptr);
-  EXPECT_EQ(channels.failures.runError, 0);
   expectOpenFails(name, 1, MODE_INPUT, 70);
   closeChannel(channels, 2);
   EXPECT_EQ(dir.read("one.txt"), "abc\r\n");
@@ -251,9 +255,9 @@ TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
 
   const std::size_t handles = memory.openHandleCount();
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    channels.failures.runError = 0;
-    openChannel(channels, dir.file("other.txt"), 1, mode, 128);
-    EXPECT_EQ(channels.failures.runError, 55);
+    EXPECT_EQ(failureOf(channels.failures,
+                        [&] { openChannel(channels, dir.file("other.txt"), 1, mode, 128); }),
+              55);
   }
   EXPECT_EQ(memory.openHandleCount(), handles);
   EXPECT_EQ(files.calls(FileCall::create), 1) << "only the first open reached the OS";
@@ -350,7 +354,6 @@ TEST_F(CloseChannelTest, AFailingCloseIsRecordedAndTheNumberIsFreeAfterwards) {
   closeChannel(channels, 1);
   EXPECT_EQ(channels.failures.runError, 51);
   EXPECT_EQ(findChannel(channels, 1), nullptr);
-  channels.failures.runError = 0;
   openInput("def");
   EXPECT_EQ(readLine(channels, 1), "def");
 }

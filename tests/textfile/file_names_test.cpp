@@ -19,9 +19,8 @@ TEST_F(FileNameTest, ANameComponentTooLongForTheOsIsRefusedWholeAndNothingIsCrea
   const std::string name = dir.file(std::string(300, 'z'));
   const std::size_t entries = memory.entryCount();
   for (const std::uint16_t mode : {MODE_APPEND, MODE_INPUT}) {
-    channels.failures.runError = 0;
-    openChannel(channels, name, 1, mode, 128);
-    EXPECT_EQ(channels.failures.runError, 75) << "an invalid or too long name";
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }), 75)
+        << "an invalid or too long name";
     EXPECT_EQ(files.lastName(), name) << "the OS was handed the whole name";
     EXPECT_EQ(findChannel(channels, 1), nullptr);
   }
@@ -55,9 +54,8 @@ TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
   const std::size_t entries = memory.entryCount();
   const std::string name = dir.file(std::string("a\0b", 3));
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    channels.failures.runError = 0;
-    openChannel(channels, name, 1, mode, 128);
-    EXPECT_EQ(channels.failures.runError, 75) << "an invalid name";
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }), 75)
+        << "an invalid name";
     EXPECT_EQ(findChannel(channels, 1), nullptr);
   }
   EXPECT_EQ(files.calls(FileCall::create), 0);

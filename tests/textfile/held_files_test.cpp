@@ -56,9 +56,7 @@ TEST_F(HeldFileTest, AFileAnotherProgramLetsGoOfWithinTheWaitIsOpened) {
     OtherHolder holder(memory, name);
     process().pauses = 0;
     releaseAfter(holder, 10);
-    channels.failures.runError = 0;
-    openChannel(channels, name, 1, mode, 128);
-    EXPECT_EQ(channels.failures.runError, 0);
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }), 0);
     ASSERT_NE(findChannel(channels, 1), nullptr);
     EXPECT_EQ(process().pauses, 10) << "it was tried again after each pause";
     closeChannel(channels, 1);
@@ -83,16 +81,15 @@ TEST_F(HeldFileTest, AFileThisRunHoldsOnAnotherChannelFailsAtOnceUnderAnyName) {
   ASSERT_EQ(channels.failures.runError, 0);
   for (const std::string& other :
        {name, dir.file("./mine.txt"), dir.file("MINE.TXT"), dir.file("../kestrune/mine.txt")}) {
-    channels.failures.runError = 0;
-    openChannel(channels, other, 2, MODE_INPUT, 128);
-    EXPECT_EQ(channels.failures.runError, 70) << other;
+    EXPECT_EQ(
+        failureOf(channels.failures, [&] { openChannel(channels, other, 2, MODE_INPUT, 128); }), 70)
+        << other;
   }
   EXPECT_EQ(process().pauses, 0) << "a run never waits for itself";
   closeChannel(channels, 1);
 }
 
 TEST_F(HeldFileTest, OtherRefusalsAreNotWaitedFor) {
-  channels.failures.runError = 0;
   openChannel(channels, dir.file("missing.txt"), 1, MODE_INPUT, 128);
   EXPECT_EQ(channels.failures.runError, 53);
   files.failCall(FileCall::create, platform::os_error::ACCESS_DENIED);

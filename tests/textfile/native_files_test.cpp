@@ -24,9 +24,7 @@ class NativeFilesTest : public ::testing::Test {
 
   /// Opens `name` on `number` and gives the RunError it left (0 for none).
   RunError open(const std::string& name, std::int16_t number, std::uint16_t mode) {
-    channels.failures.runError = 0;
-    openChannel(channels, name, number, mode, 128);
-    return channels.failures.runError;
+    return failureOf(channels.failures, [&] { openChannel(channels, name, number, mode, 128); });
   }
 
   std::unique_ptr<TestFolder> dir = makeNativeFolder();

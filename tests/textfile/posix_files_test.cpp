@@ -30,9 +30,9 @@ class PosixFilesTest : public ::testing::Test {
   /// no descriptor behind.
   void expectOpenFails(const std::string& name, std::uint16_t mode, RunError code) {
     const int before = openDescriptorCount();
-    channels.failures.runError = 0;
-    openChannel(channels, name, 1, mode, 128);
-    EXPECT_EQ(channels.failures.runError, code) << name;
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }),
+              code)
+        << name;
     EXPECT_EQ(findChannel(channels, 1), nullptr) << name;
     EXPECT_EQ(openDescriptorCount(), before) << name;
   }

@@ -19,8 +19,8 @@ class ReadLineTest : public TextFileTest {
   Lines readAllLines() {
     Lines lines;
     while (!atEndOfFile(channels, 1)) {
-      lines.push_back(readLine(channels, 1));
-      EXPECT_EQ(channels.failures.runError, 0) << "after line " << lines.size();
+      EXPECT_EQ(failureOf(channels.failures, [&] { lines.push_back(readLine(channels, 1)); }), 0)
+          << "after line " << lines.size();
       if (lines.size() > 100) break;
     }
     return lines;
@@ -30,12 +30,8 @@ class ReadLineTest : public TextFileTest {
   void expectEndOfData() {
     for (int i = 0; i < 2; ++i) {
       EXPECT_TRUE(atEndOfFile(channels, 1));
-      channels.failures.runError = 0;
-      EXPECT_EQ(readLine(channels, 1), "");
-      EXPECT_EQ(channels.failures.runError, 62);
-      channels.failures.runError = 0;
-      EXPECT_EQ(readNumber(channels, 1), 0);
-      EXPECT_EQ(channels.failures.runError, 62);
+      EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readLine(channels, 1), ""); }), 62);
+      EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readNumber(channels, 1), 0); }), 62);
     }
   }
 };
@@ -114,11 +110,13 @@ TEST_F(ReadLineTest, AFailingReadDropsThePartialLineAndTheNextReadTriesAgain) {
   files.failCall(FileCall::read, 30);
   EXPECT_EQ(readLine(channels, 1), "");
   EXPECT_EQ(channels.failures.runError, 72);
-  channels.failures.runError = 0;
-  EXPECT_EQ(readLine(channels, 1), std::string(300 - 128, 'a'))
-      << "the read is tried again from the same offset";
-  EXPECT_EQ(readLine(channels, 1), "next");
-  EXPECT_EQ(channels.failures.runError, 0);
+  EXPECT_EQ(failureOf(channels.failures,
+                      [&] {
+                        EXPECT_EQ(readLine(channels, 1), std::string(300 - 128, 'a'))
+                            << "the read is tried again from the same offset";
+                        EXPECT_EQ(readLine(channels, 1), "next");
+                      }),
+            0);
 }
 
 TEST_F(ReadLineTest, AFailingSeekIsTriedAgainFromTheSameOffset) {
@@ -212,9 +210,8 @@ TEST_F(ReadNumberTest, NothingLeftGivesZeroAnd62) {
                                   "7",
                                   "\x1a"}) {
     openInput(bytes);
-    channels.failures.runError = 0;
-    EXPECT_EQ(readNumber(channels, 1), 0);
-    EXPECT_EQ(channels.failures.runError, 62) << '"' << bytes << '"';
+    EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readNumber(channels, 1), 0); }), 62)
+        << '"' << bytes << '"';
     closeChannel(channels, 1);
   }
 }
@@ -288,15 +285,13 @@ TEST_F(ReadChannelTest, NotOpenOrNotForInputGivesNeutralResults) {
       {3, 54, 54, false, 0},   // open for appending
   };
   for (const Case& c : cases) {
-    channels.failures.runError = 0;
-    EXPECT_EQ(readLine(channels, c.number), "");
-    EXPECT_EQ(channels.failures.runError, c.lineCode);
-    channels.failures.runError = 0;
-    EXPECT_EQ(readNumber(channels, c.number), 0);
-    EXPECT_EQ(channels.failures.runError, c.numberCode);
-    channels.failures.runError = 0;
-    EXPECT_EQ(atEndOfFile(channels, c.number), c.end);
-    EXPECT_EQ(channels.failures.runError, c.endCode);
+    EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readLine(channels, c.number), ""); }),
+              c.lineCode);
+    EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readNumber(channels, c.number), 0); }),
+              c.numberCode);
+    EXPECT_EQ(
+        failureOf(channels.failures, [&] { EXPECT_EQ(atEndOfFile(channels, c.number), c.end); }),
+        c.endCode);
   }
   EXPECT_EQ(files.calls(FileCall::read), 0);
   EXPECT_EQ(files.calls(FileCall::seek), 0);

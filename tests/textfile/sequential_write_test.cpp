@@ -57,12 +57,9 @@ TEST_F(WriteLineTest, BytesLandAtTheEndAndAdvanceThePosition) {
 TEST_F(WriteLineTest, ANotOpenChannelWritesNothing) {
   writeLine(channels, 2, "text");
   EXPECT_EQ(channels.failures.runError, 52);
-  channels.failures.runError = 0;
-  writeText(channels, 2, "");
-  EXPECT_EQ(channels.failures.runError, 52) << "the channel is looked up before the text";
-  channels.failures.runError = 0;
-  writeLineEnd(channels, -1);
-  EXPECT_EQ(channels.failures.runError, 52);
+  EXPECT_EQ(failureOf(channels.failures, [&] { writeText(channels, 2, ""); }), 52)
+      << "the channel is looked up before the text";
+  EXPECT_EQ(failureOf(channels.failures, [&] { writeLineEnd(channels, -1); }), 52);
   EXPECT_EQ(files.calls(FileCall::write), 0);
 }
 
@@ -70,11 +67,9 @@ TEST_F(WriteLineTest, AnInputChannelIsNeverWritten) {
   openInput("keep\r\n");
   writeLine(channels, 1, "text");
   EXPECT_EQ(channels.failures.runError, 54);
-  channels.failures.runError = 0;
-  writeText(channels, 1, "");
-  EXPECT_EQ(channels.failures.runError, 0) << "an empty text is not judged";
-  writeLineEnd(channels, 1);
-  EXPECT_EQ(channels.failures.runError, 54);
+  EXPECT_EQ(failureOf(channels.failures, [&] { writeText(channels, 1, ""); }), 0)
+      << "an empty text is not judged";
+  EXPECT_EQ(failureOf(channels.failures, [&] { writeLineEnd(channels, 1); }), 54);
   EXPECT_EQ(files.calls(FileCall::write), 0);
   EXPECT_EQ(readLine(channels, 1), "keep");
   EXPECT_EQ(dir.read("in.txt"), "keep\r\n");
@@ -103,9 +98,8 @@ TEST_F(WriteLineTest, AFullDiskKeepsWhatFitAndRecords61) {
   EXPECT_EQ(channels.failures.runError, 61)
       << "3 of 4 bytes fit; the line end finds no room at all";
   EXPECT_EQ(dir.read("out.txt"), "old\r\n---");
-  channels.failures.runError = 0;
-  writeLine(channels, 1, "");
-  EXPECT_EQ(channels.failures.runError, 61) << "disk full (112) maps to the same code";
+  EXPECT_EQ(failureOf(channels.failures, [&] { writeLine(channels, 1, ""); }), 61)
+      << "disk full (112) maps to the same code";
 }
 
 TEST_F(WriteLineTest, AnOsRefusalRecordsTheMappedCode) {
@@ -116,14 +110,12 @@ TEST_F(WriteLineTest, AnOsRefusalRecordsTheMappedCode) {
   for (const Case c : {Case{112, 61}, Case{39, 61}, Case{5, 70}, Case{6, 51}, Case{1117, 75}}) {
     openAppend("old\r\n");
     files.failCall(FileCall::write, c.osError);
-    channels.failures.runError = 0;
-    writeText(channels, 1, "text");
-    EXPECT_EQ(channels.failures.runError, c.expected) << c.osError;
+    EXPECT_EQ(failureOf(channels.failures, [&] { writeText(channels, 1, "text"); }), c.expected)
+        << c.osError;
     EXPECT_EQ(findChannel(channels, 1)->position, 5U);
     files.failCall(FileCall::write, c.osError);
-    channels.failures.runError = 0;
-    writeLineEnd(channels, 1);
-    EXPECT_EQ(channels.failures.runError, c.expected) << c.osError;
+    EXPECT_EQ(failureOf(channels.failures, [&] { writeLineEnd(channels, 1); }), c.expected)
+        << c.osError;
     closeChannel(channels, 1);
     EXPECT_EQ(dir.read("out.txt"), "old\r\n");
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/run_error.h"
 #include "support/fault_file_system.h"
 #include "support/test_contexts.h"
 #include "support/test_folder.h"
@@ -26,18 +27,20 @@ class TextFileTest : public ::testing::Test {
   /// Writes `bytes` to `name` and opens it for input on `number`.
   void openInput(std::string_view bytes, std::int16_t number = 1,
                  std::string_view name = "in.txt") {
-    channels.failures.runError = 0;
-    openChannel(channels, dir.write(name, bytes), number, MODE_INPUT, 128);
-    ASSERT_EQ(channels.failures.runError, 0);
+    ASSERT_EQ(
+        failureOf(channels.failures,
+                  [&] { openChannel(channels, dir.write(name, bytes), number, MODE_INPUT, 128); }),
+        0);
     ASSERT_NE(findChannel(channels, number), nullptr);
   }
 
   /// Writes `bytes` to `name` and opens it for appending on `number`.
   void openAppend(std::string_view bytes, std::int16_t number = 1,
                   std::string_view name = "out.txt") {
-    channels.failures.runError = 0;
-    openChannel(channels, dir.write(name, bytes), number, MODE_APPEND, 128);
-    ASSERT_EQ(channels.failures.runError, 0);
+    ASSERT_EQ(
+        failureOf(channels.failures,
+                  [&] { openChannel(channels, dir.write(name, bytes), number, MODE_APPEND, 128); }),
+        0);
     ASSERT_NE(findChannel(channels, number), nullptr);
   }
 };
