@@ -21,6 +21,12 @@ class ScreenOutputTest : public ::testing::Test {
   Coord cursor() { return console().cursor(); }
   void moveTo(int column, int row) { setCursor(screen(), column + 1, row + 1); }
   std::string row(int y) { return console().trimmedRowText(y); }
+  /// Fills the bottom-right cell, which leaves the scroll of its wrap owed.
+  void oweAWrap() {
+    moveTo(console().width() - 1, console().height() - 1);
+    printText(screen(), "x");
+    ASSERT_TRUE(screen().state.pendingWrap);
+  }
 
   TestScreen test_;
 };
@@ -30,8 +36,7 @@ struct SmallScreenTest : ScreenOutputTest {
 };
 
 TEST_F(ScreenOutputTest, EmptyTextChangesNothingNotEvenThePendingWrap) {
-  moveTo(5, 3);
-  screen().state.pendingWrap = true;
+  oweAWrap();
   const auto changesBefore = console().changeCount();
   printText(screen(), "");
   EXPECT_EQ(console().changeCount(), changesBefore);
@@ -222,12 +227,12 @@ TEST_F(ScreenOutputTest, SetCursorKeepsEachAxisThatIsOutOfRange) {
   EXPECT_EQ(cursor(), (Coord{7, 4}));
   setCursor(screen(), 3, 26);
   EXPECT_EQ(cursor(), (Coord{2, 4}));
-  screen().state.pendingWrap = true;
-  setCursor(screen(), 81, 26);
-  EXPECT_EQ(cursor(), (Coord{2, 4}));
-  EXPECT_FALSE(screen().state.pendingWrap);
   setCursor(screen(), -5, 1);
   EXPECT_EQ(cursor(), (Coord{2, 0}));
+  oweAWrap();
+  setCursor(screen(), 81, 26);
+  EXPECT_EQ(cursor(), (Coord{0, 24})) << "where the owed wrap left it";
+  EXPECT_FALSE(screen().state.pendingWrap);
 }
 
 TEST_F(ScreenOutputTest, PrintSpacesIgnoresANegativeCount) {
