@@ -15,7 +15,6 @@
 #include "frame/command_tail.h"
 #include "fuzz_support.h"
 #include "platform/posix/command_line.h"
-#include "support/whole_run.h"
 
 namespace {
 
@@ -71,13 +70,14 @@ void requireWindowsTail(std::string_view line) {
   requireTail(line, start);
   require(kestrune::findCommandTail(line, CommandLineStyle::windows) == start);
 
-  kestrune::testing::TestPlatform run(1, 1, nullptr, std::string(line), CommandLineStyle::windows);
-  run.run.commandLine.tailStart = start;
-  const std::string tail = kestrune::commandTail(run.run.commandLine);
+  kestrune::CommandLine commandLine =
+      kestrune::commandLineOf(std::string(line), CommandLineStyle::windows);
+  commandLine.tailStart = start;
+  const std::string tail = kestrune::commandTail(commandLine);
   require(tail == line.substr(start));
   std::string unquoted = tail;
   std::erase(unquoted, QUOTE);
-  require(kestrune::targetPath(run.run.commandLine) == unquoted);
+  require(kestrune::targetPath(commandLine) == unquoted);
 }
 
 /// The program name, then every argument; `bytes` cut at its zero bytes.
@@ -100,14 +100,12 @@ void requirePosixTail(std::string_view bytes) {
   for (std::size_t i = 1; i < arguments.size(); ++i)
     joined.append(i > 1 ? " " : "").append(arguments[i]);
 
-  kestrune::testing::TestPlatform run(
-      1, 1, nullptr,
+  kestrune::CommandLine commandLine = kestrune::commandLineOf(
       kestrune::platform::joinArguments(static_cast<int>(arguments.size()), argv.data()),
       CommandLineStyle::posix);
-  run.run.commandLine.tailStart =
-      kestrune::findCommandTail(run.run.commandLine.text, CommandLineStyle::posix);
-  require(kestrune::commandTail(run.run.commandLine) == joined);
-  require(kestrune::targetPath(run.run.commandLine) == joined);
+  commandLine.tailStart = kestrune::findCommandTail(commandLine.text, commandLine.style);
+  require(kestrune::commandTail(commandLine) == joined);
+  require(kestrune::targetPath(commandLine) == joined);
 }
 
 }  // namespace

@@ -171,8 +171,8 @@ struct Snapshot {
 
 /// Where the echo starts: the cursor cell counted row by row from the top
 /// left; a wrap still owed counts as the cell after the bottom-right one.
-long startCell(kestrune::ScreenContext& rt, const MemoryConsole& console) {
-  if (rt.state.pendingWrap) return static_cast<long>(console.width()) * console.height();
+long startCell(kestrune::ScreenContext& screen, const MemoryConsole& console) {
+  if (screen.state.pendingWrap) return static_cast<long>(console.width()) * console.height();
   return static_cast<long>(console.cursor().y) * console.width() + console.cursor().x;
 }
 
@@ -205,18 +205,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WatchedConsole console(memory);
   kestrune::testing::TestProcess process;
   kestrune::Failures failures(process);
-  kestrune::ScreenContext rt(console, failures);
+  kestrune::ScreenContext screen(console, failures);
 
   const CursorInfo shape{input.ConsumeIntegralInRange<std::uint32_t>(1, 100), input.ConsumeBool()};
-  rt.state.cursorShape = shape;
+  screen.state.cursorShape = shape;
   memory.setCursorInfo(shape);
-  kestrune::setColor(rt, 0, input.ConsumeIntegralInRange<std::uint32_t>(0, 15),
+  kestrune::setColor(screen, 0, input.ConsumeIntegralInRange<std::uint32_t>(0, 15),
                      input.ConsumeIntegralInRange<std::uint32_t>(0, 15));
-  kestrune::setCursor(rt, input.ConsumeIntegralInRange(1, width),
+  kestrune::setCursor(screen, input.ConsumeIntegralInRange(1, width),
                       input.ConsumeIntegralInRange(1, height));
   kestrune::printText(
-      rt, input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300)));
-  const long start = startCell(rt, memory);
+      screen, input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 300)));
+  const long start = startCell(screen, memory);
   console.scrolls = 0;
   console.leftTheTop = false;
   const TypedReply typed = queueKeys(input, memory);
@@ -232,13 +232,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     memory.pushInput(keyEvent(true, ENTER, 0x1C, 0));
   });
   std::string reply;
-  kestrune::fuzz::requireNoExit([&] { reply = kestrune::readReply(rt); });
+  kestrune::fuzz::requireNoExit([&] { reply = kestrune::readReply(screen); });
 
   require(reply.size() <= kestrune::REPLY_CAPACITY);
   typed.requireSame(reply);
   for (const char c : reply) require(static_cast<std::uint8_t>(c) >= 32);
   require(!shown.cells.empty());
-  if (!shown.leftTheTop) requireEcho(shown, reply, start, width, height, rt.state.attribute());
+  if (!shown.leftTheTop) requireEcho(shown, reply, start, width, height, screen.state.attribute());
   require(memory.cursor().x == 0);
   require(memory.cursorShape().size == shape.size && memory.cursorShape().visible == shape.visible);
   return 0;

@@ -106,36 +106,36 @@ void requireCursorInside(const MemoryConsole& console) {
 }
 
 void applyOne(FuzzedDataProvider& input, kestrune::testing::TestScreen& run, Terminal& terminal) {
-  kestrune::ScreenContext& rt = run.screen;
+  kestrune::ScreenContext& screen = run.screen;
   switch (input.ConsumeIntegralInRange(0, 14)) {
     case 0:
-      kestrune::setColor(rt, input.ConsumeIntegralInRange(-2, 3000),
+      kestrune::setColor(screen, input.ConsumeIntegralInRange(-2, 3000),
                          input.ConsumeIntegralInRange<std::uint32_t>(0, 17) |
                              (input.ConsumeBool() ? 0x80000000U : 0U),
                          input.ConsumeIntegralInRange<std::uint32_t>(0, 17));
       break;
     case 1:
-      kestrune::clearScreen(rt);
+      kestrune::clearScreen(screen);
       break;
     case 2:
     case 3:
-      kestrune::printText(rt, textOf(input));
+      kestrune::printText(screen, textOf(input));
       break;
     case 4:
-      kestrune::printNewLine(rt);
+      kestrune::printNewLine(screen);
       break;
     case 5:
-      kestrune::nextZone(rt);
+      kestrune::nextZone(screen);
       break;
     case 6:
-      kestrune::setCursor(rt, input.ConsumeIntegralInRange(-2, WIDEST + 2),
+      kestrune::setCursor(screen, input.ConsumeIntegralInRange(-2, WIDEST + 2),
                           input.ConsumeIntegralInRange(-2, TALLEST + 2));
       break;
     case 7:
-      kestrune::printSpaces(rt, input.ConsumeIntegralInRange(-3, 700));
+      kestrune::printSpaces(screen, input.ConsumeIntegralInRange(-3, 700));
       break;
     case 8:
-      kestrune::scrollUp(rt);
+      kestrune::scrollUp(screen);
       break;
     case 9: {
       const int width = input.ConsumeIntegralInRange(1, WIDEST);
@@ -143,21 +143,21 @@ void applyOne(FuzzedDataProvider& input, kestrune::testing::TestScreen& run, Ter
       break;
     }
     case 10:
-      kestrune::stepBack(rt);
+      kestrune::stepBack(screen);
       break;
     case 11:
-      kestrune::echoChar(rt, input.ConsumeIntegral<std::uint8_t>());
+      kestrune::echoChar(screen, input.ConsumeIntegral<std::uint8_t>());
       break;
     case 12:
       switch (input.ConsumeIntegralInRange(0, 2)) {
         case 0:
-          kestrune::tempHideCursor(rt);
+          kestrune::tempHideCursor(screen);
           break;
         case 1:
-          kestrune::tempShowCursor(rt);
+          kestrune::tempShowCursor(screen);
           break;
         default:
-          kestrune::restoreCursor(rt);
+          kestrune::restoreCursor(screen);
       }
       break;
     case 13:

@@ -47,14 +47,14 @@ class KeyPolling : public ::testing::Test {
   std::size_t queued() const { return tp.console.queuedInputCount(); }
 
   TestScreen tp{80, 25};
-  ScreenContext& rt = tp.screen;
+  ScreenContext& screen = tp.screen;
 };
 
 TEST_F(KeyPolling, EmptyQueueGivesEmptyTextAtOnce) {
   quietWhenEmpty();
   tp.console.onSleep([](std::chrono::milliseconds) { FAIL() << "pollKey must never pause"; });
-  EXPECT_EQ(pollKey(rt), "");
-  EXPECT_EQ(peekKey(rt).kind, KeyKind::none);
+  EXPECT_EQ(pollKey(screen), "");
+  EXPECT_EQ(peekKey(screen).kind, KeyKind::none);
 }
 
 TEST_F(KeyPolling, OnePollEmptiesAQueueOfEventsThatAreNoKeys) {
@@ -64,7 +64,7 @@ TEST_F(KeyPolling, OnePollEmptiesAQueueOfEventsThatAreNoKeys) {
   push(otherEvent(InputEventType::windowBufferSize));
   push(otherEvent(InputEventType::menu));
   push(keyUp('a', 0x1E));
-  EXPECT_EQ(pollKey(rt), "");
+  EXPECT_EQ(pollKey(screen), "");
   EXPECT_EQ(queued(), 0U);
 }
 
@@ -79,7 +79,7 @@ TEST_F(KeyPolling, ModifierAndLockKeysAloneAreNeverReported) {
   quietWhenEmpty();
   for (const Modifier& modifier : modifiers) {
     press(0, modifier.scanCode);
-    EXPECT_EQ(pollKey(rt), "") << modifier.name;
+    EXPECT_EQ(pollKey(screen), "") << modifier.name;
     EXPECT_EQ(queued(), 0U) << modifier.name;
   }
 }
@@ -88,30 +88,30 @@ TEST_F(KeyPolling, SkippedEventsDoNotHideTheKeyBehindThem) {
   push(otherEvent(InputEventType::mouse));
   press(0, 0x2A, KEY_STATE_SHIFT);  // left Shift alone
   push(keyDown('A', 0x1E, KEY_STATE_SHIFT));
-  EXPECT_EQ(pollKey(rt), "A");
+  EXPECT_EQ(pollKey(screen), "A");
 }
 
 TEST_F(KeyPolling, PeekLeavesTheReportedKeyQueued) {
   push(keyUp('x', 0x2D));
   push(keyDown(0, 0x3B));
-  const KeyCode key = peekKey(rt);
+  const KeyCode key = peekKey(screen);
   EXPECT_EQ(key.kind, KeyKind::two);
   EXPECT_EQ(key.scanCode, 0x3B);
   EXPECT_EQ(queued(), 1U) << "the release in front is removed, F1 stays";
-  EXPECT_EQ(peekKey(rt).scanCode, 0x3B);
+  EXPECT_EQ(peekKey(screen).scanCode, 0x3B);
 }
 
 TEST_F(KeyPolling, PollRemovesOnlyTheKeyItReports) {
   push(keyDown('1', 0x02));
   push(keyDown('2', 0x03));
-  EXPECT_EQ(pollKey(rt), "1");
+  EXPECT_EQ(pollKey(screen), "1");
   EXPECT_EQ(queued(), 1U);
-  EXPECT_EQ(pollKey(rt), "2");
+  EXPECT_EQ(pollKey(screen), "2");
 }
 
 TEST_F(KeyPolling, TakeEventOnAnEmptyQueueDoesNothing) {
   quietWhenEmpty();
-  takeEvent(rt);
+  takeEvent(screen);
   EXPECT_EQ(queued(), 0U);
 }
 
@@ -154,7 +154,7 @@ TEST_F(KeyPolling, KeyTextOfEachKindOfKey) {
   };
   for (const KeyCase& c : cases) {
     push(c.event);
-    EXPECT_EQ(pollKey(rt), c.expected) << c.name;
+    EXPECT_EQ(pollKey(screen), c.expected) << c.name;
     EXPECT_EQ(queued(), 0U) << c.name;
   }
 }
@@ -178,7 +178,7 @@ TEST_F(KeyPolling, CapsLockNeverShiftsADigitOrPunctuationKey) {
   quietWhenEmpty();
   const auto key = [&](char reported, std::uint8_t scanCode, std::uint32_t state) {
     press(static_cast<std::uint8_t>(reported), scanCode, state);
-    return pollKey(rt);
+    return pollKey(screen);
   };
   for (const SymbolKey& k : SYMBOL_KEYS) {
     const Text unshifted(1, k.unshifted);
@@ -214,11 +214,11 @@ TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
   press(0, 0x2A);                        // left Shift
   press(8, 0x0E);                        // Backspace
   press(13, 0x1C);                       // Enter
-  EXPECT_EQ(waitChar(rt), 8);
-  EXPECT_EQ(waitChar(rt), 13);
+  EXPECT_EQ(waitChar(screen), 8);
+  EXPECT_EQ(waitChar(screen), 13);
   EXPECT_EQ(tp.console.idleWaits(), 0U) << "keys were queued all along: no sleep";
   EXPECT_EQ(queued(), 1U) << "the release of Enter stays queued";
-  EXPECT_THROW(waitChar(rt), KeysExhausted);
+  EXPECT_THROW(waitChar(screen), KeysExhausted);
 }
 
 TEST_F(KeyPolling, WaitCharSleepsOnlyWhileTheQueueIsEmpty) {
@@ -232,18 +232,18 @@ TEST_F(KeyPolling, WaitCharSleepsOnlyWhileTheQueueIsEmpty) {
     if (idleLooks == 4) push(otherEvent(InputEventType::windowBufferSize));
     if (idleLooks == 6) push(keyDown('7', 0x08));
   });
-  EXPECT_EQ(waitChar(rt), '7');
+  EXPECT_EQ(waitChar(screen), '7');
   EXPECT_EQ(tp.console.idleWaits(), 3U);
   EXPECT_EQ(log, std::vector<std::string>(6, "idle")) << "looks and sleeps, never a pause";
 }
 
 TEST_F(KeyPolling, SleepUntilInputReturnsAtOnceWhileEventsAreQueued) {
   push(otherEvent(InputEventType::focus));
-  sleepUntilInput(rt);
+  sleepUntilInput(screen);
   EXPECT_EQ(tp.console.idleWaits(), 0U);
   EXPECT_EQ(queued(), 1U) << "nothing is taken";
   tp.console.readInput();
-  EXPECT_THROW(sleepUntilInput(rt), KeysExhausted) << "an empty queue asks the script";
+  EXPECT_THROW(sleepUntilInput(screen), KeysExhausted) << "an empty queue asks the script";
 }
 
 }  // namespace

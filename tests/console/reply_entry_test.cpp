@@ -52,13 +52,13 @@ class ReplyEntry : public ::testing::Test {
     });
   }
   /// Puts the cursor on the 0-based cell.
-  void moveTo(int x, int y) { setCursor(rt, x + 1, y + 1); }
+  void moveTo(int x, int y) { setCursor(screen, x + 1, y + 1); }
   std::string row(int y) const { return tp.console.trimmedRowText(y); }
   Coord cursor() const { return tp.console.cursor(); }
   std::uint8_t cell(int x, int y) const { return tp.console.cell(x, y).character; }
 
   TestScreen tp;
-  ScreenContext& rt = tp.screen;
+  ScreenContext& screen = tp.screen;
 
  private:
   std::vector<Step> steps_;
@@ -82,18 +82,18 @@ TEST_F(ReplyEntry, TypedKeysGiveTheReplyAndItsEcho) {
       {"a\b\bb\r", "b", "Sel:b"},
   };
   for (const TypedCase& c : cases) {
-    clearScreen(rt);
-    printText(rt, "Sel:");
+    clearScreen(screen);
+    printText(screen, "Sel:");
     typeText(tp.console, c.typed);
-    EXPECT_EQ(readReply(rt), c.reply) << c.typed;
+    EXPECT_EQ(readReply(screen), c.reply) << c.typed;
     EXPECT_EQ(row(0), c.shown) << c.typed;
     EXPECT_EQ(cursor(), at(0, 1)) << c.typed;
-    EXPECT_FALSE(rt.state.pendingWrap) << c.typed;
+    EXPECT_FALSE(screen.state.pendingWrap) << c.typed;
   }
 }
 
 TEST_F(ReplyEntry, BackspaceReusesTheCellOfTheErasedCharacter) {
-  printText(rt, "Sel:");
+  printText(screen, "Sel:");
   script({
       {"12", [&] { EXPECT_EQ(cursor(), at(6, 0)); }},
       {"\b",
@@ -109,14 +109,14 @@ TEST_F(ReplyEntry, BackspaceReusesTheCellOfTheErasedCharacter) {
       {"\b", [&] { EXPECT_EQ(cursor(), at(4, 0)) << "nothing left to erase"; }},
       {"3\r"},
   });
-  EXPECT_EQ(readReply(rt), "3");
+  EXPECT_EQ(readReply(screen), "3");
   EXPECT_EQ(row(0), "Sel:3");
 }
 
 TEST_F(ReplyEntry, EchoTakesTheCurrentColours) {
-  setColor(rt, 0, 15, 1);
+  setColor(screen, 0, 15, 1);
   typeText(tp.console, "a\r");
-  EXPECT_EQ(readReply(rt), "a");
+  EXPECT_EQ(readReply(screen), "a");
   EXPECT_EQ(tp.console.cell(0, 0).attributes, 0x1F);
 }
 
@@ -132,11 +132,11 @@ TEST_F(ReplyEntry, LastColumnOfARowAboveTheBottom) {
        [&] {
          EXPECT_EQ(cell(9, 1), ' ');
          EXPECT_EQ(cursor(), at(9, 1));
-         EXPECT_FALSE(rt.state.pendingWrap);
+         EXPECT_FALSE(screen.state.pendingWrap);
        }},
       {"y\r"},
   });
-  EXPECT_EQ(readReply(rt), "y");
+  EXPECT_EQ(readReply(screen), "y");
   EXPECT_EQ(cell(9, 1), 'y');
   EXPECT_EQ(cursor(), at(0, 3));
 }
@@ -144,7 +144,7 @@ TEST_F(ReplyEntry, LastColumnOfARowAboveTheBottom) {
 class BottomRightCell : public ReplyEntry {
  protected:
   void SetUp() override {
-    printText(rt, "top");
+    printText(screen, "top");
     moveTo(9, 3);
   }
   void expectNoScroll() { EXPECT_EQ(row(0), "top") << "the buffer must not have scrolled"; }
@@ -156,30 +156,30 @@ TEST_F(BottomRightCell, BackspaceAfterItScrollsNothing) {
        [&] {
          EXPECT_EQ(cell(9, 3), 'x');
          EXPECT_EQ(cursor(), at(0, 3));
-         EXPECT_TRUE(rt.state.pendingWrap);
+         EXPECT_TRUE(screen.state.pendingWrap);
          expectNoScroll();
        }},
       {"\b",
        [&] {
          EXPECT_EQ(cell(9, 3), ' ');
          EXPECT_EQ(cursor(), at(9, 3));
-         EXPECT_FALSE(rt.state.pendingWrap);
+         EXPECT_FALSE(screen.state.pendingWrap);
          expectNoScroll();
        }},
       {"z",
        [&] {
          EXPECT_EQ(cell(9, 3), 'z') << "written again into the same cell";
-         EXPECT_TRUE(rt.state.pendingWrap);
+         EXPECT_TRUE(screen.state.pendingWrap);
          expectNoScroll();
        }},
       {"\r"},
   });
-  EXPECT_EQ(readReply(rt), "z");
+  EXPECT_EQ(readReply(screen), "z");
   // The owed wrap and the new line each scroll once.
   EXPECT_EQ(row(0), "");
   EXPECT_EQ(cell(9, 1), 'z');
   EXPECT_EQ(cursor(), at(0, 3));
-  EXPECT_FALSE(rt.state.pendingWrap);
+  EXPECT_FALSE(screen.state.pendingWrap);
 }
 
 TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
@@ -191,7 +191,7 @@ TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
          EXPECT_EQ(cell(9, 2), 'x');
          EXPECT_EQ(cell(0, 3), 'y');
          EXPECT_EQ(cursor(), at(1, 3));
-         EXPECT_FALSE(rt.state.pendingWrap);
+         EXPECT_FALSE(screen.state.pendingWrap);
        }},
       {"\b\b",
        [&] {
@@ -201,11 +201,11 @@ TEST_F(BottomRightCell, AFurtherCharacterScrollsFirst) {
        }},
       {"\r"},
   });
-  EXPECT_EQ(readReply(rt), "");
+  EXPECT_EQ(readReply(screen), "");
 }
 
 TEST_F(ReplyEntry, ControlCharactersAndKeysWithoutACharacterAreIgnored) {
-  printText(rt, "Sel:");
+  printText(screen, "Sel:");
   const InputRecord presses[] = {
       keyDown(9, 0x0F),                        // Tab
       keyDown(27, 0x01),                       // Esc
@@ -227,31 +227,31 @@ TEST_F(ReplyEntry, ControlCharactersAndKeysWithoutACharacterAreIgnored) {
     tp.console.pushInput(
         keyUp(press.key.character, press.key.virtualScanCode, press.key.controlKeyState));
   }
-  EXPECT_EQ(readReply(rt), "q\x7f\xe9");
+  EXPECT_EQ(readReply(screen), "q\x7f\xe9");
   EXPECT_EQ(row(0), "Sel:q\x7f\xe9");
   EXPECT_EQ(cursor(), at(0, 1));
 }
 
 TEST_F(ReplyEntry, KeysAfterTheEnterStayQueued) {
   typeText(tp.console, "5\r7\r\r");
-  EXPECT_EQ(readReply(rt), "5");
+  EXPECT_EQ(readReply(screen), "5");
   EXPECT_EQ(tp.console.queuedInputCount(), 7U) << "the release of that Enter, then three more keys";
-  EXPECT_EQ(readReply(rt), "7");
-  EXPECT_EQ(readReply(rt), "") << "an Enter typed ahead ends the next reply at once";
-  EXPECT_THROW(readReply(rt), KeysExhausted);
+  EXPECT_EQ(readReply(screen), "7");
+  EXPECT_EQ(readReply(screen), "") << "an Enter typed ahead ends the next reply at once";
+  EXPECT_THROW(readReply(screen), KeysExhausted);
 }
 
 TEST_F(ReplyEntry, HiddenCursorIsShownWhileTypingAndHiddenAfter) {
-  rt.state.cursorShape = {25, false};
+  screen.state.cursorShape = {25, false};
   tp.console.setCursorInfo({25, false});
   script({
       {"1", [&] { EXPECT_TRUE(tp.console.cursorShape().visible); }},
       {"\r"},
   });
-  EXPECT_EQ(readReply(rt), "1");
+  EXPECT_EQ(readReply(screen), "1");
   EXPECT_FALSE(tp.console.cursorShape().visible);
   EXPECT_EQ(tp.console.cursorShape().size, 25U);
-  EXPECT_FALSE(rt.state.cursorRestorePending);
+  EXPECT_FALSE(screen.state.cursorRestorePending);
 }
 
 TEST_F(ReplyEntry, VisibleCursorStaysVisible) {
@@ -259,9 +259,9 @@ TEST_F(ReplyEntry, VisibleCursorStaysVisible) {
       {"1", [&] { EXPECT_TRUE(tp.console.cursorShape().visible); }},
       {"\r"},
   });
-  EXPECT_EQ(readReply(rt), "1");
+  EXPECT_EQ(readReply(screen), "1");
   EXPECT_TRUE(tp.console.cursorShape().visible);
-  EXPECT_FALSE(rt.state.cursorRestorePending);
+  EXPECT_FALSE(screen.state.cursorRestorePending);
 }
 
 TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
@@ -285,12 +285,12 @@ TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
       {"\b",
        [&] {
          EXPECT_EQ(cursor(), at(9, 0)) << "last column of the top row";
-         EXPECT_FALSE(rt.state.pendingWrap);
+         EXPECT_FALSE(screen.state.pendingWrap);
        }},
       {"Z\r"},
   });
   // That last Backspace took the j off the reply; the Z takes its place.
-  EXPECT_EQ(readReply(rt), "abcdefghiZ");
+  EXPECT_EQ(readReply(screen), "abcdefghiZ");
   EXPECT_EQ(row(0), "         Z");
   EXPECT_EQ(cursor(), at(0, 2));
 }
@@ -316,7 +316,7 @@ TEST_F(ReplyLimit, TenThousandCharactersAndNoMore) {
        }},
       {"de\r"},
   });
-  const Text reply = readReply(rt);
+  const Text reply = readReply(screen);
   EXPECT_EQ(reply, std::string(9'999, 'a') + "d");
   EXPECT_EQ(cell(99, 99), 'd');
   EXPECT_EQ(row(100), "");

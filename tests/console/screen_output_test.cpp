@@ -16,11 +16,17 @@ class ScreenOutputTest : public ::testing::Test {
  protected:
   explicit ScreenOutputTest(int width = 80, int height = 25) : test_(width, height) {}
 
-  ScreenContext& rt() { return test_.screen; }
+  ScreenContext& screen() { return test_.screen; }
   platform::MemoryConsole& console() { return test_.console; }
   Coord cursor() { return console().cursor(); }
-  void moveTo(int column, int row) { setCursor(rt(), column + 1, row + 1); }
+  void moveTo(int column, int row) { setCursor(screen(), column + 1, row + 1); }
   std::string row(int y) { return console().trimmedRowText(y); }
+  /// Fills the bottom-right cell, which leaves the scroll of its wrap owed.
+  void oweAWrap() {
+    moveTo(console().width() - 1, console().height() - 1);
+    printText(screen(), "x");
+    ASSERT_TRUE(screen().state.pendingWrap);
+  }
 
   TestScreen test_;
 };
@@ -30,17 +36,16 @@ struct SmallScreenTest : ScreenOutputTest {
 };
 
 TEST_F(ScreenOutputTest, EmptyTextChangesNothingNotEvenThePendingWrap) {
-  moveTo(5, 3);
-  rt().state.pendingWrap = true;
+  oweAWrap();
   const auto changesBefore = console().changeCount();
-  printText(rt(), "");
+  printText(screen(), "");
   EXPECT_EQ(console().changeCount(), changesBefore);
-  EXPECT_TRUE(rt().state.pendingWrap);
+  EXPECT_TRUE(screen().state.pendingWrap);
 }
 
 TEST_F(ScreenOutputTest, TextPastTheRightEdgeContinuesOnTheNextRow) {
   moveTo(75, 2);
-  printText(rt(), "Description");
+  printText(screen(), "Description");
   EXPECT_EQ(console().rowText(2).substr(75), "Descr");
   EXPECT_EQ(row(3), "iption");
   EXPECT_EQ(cursor(), (Coord{6, 3}));
@@ -48,56 +53,56 @@ TEST_F(ScreenOutputTest, TextPastTheRightEdgeContinuesOnTheNextRow) {
 
 TEST_F(ScreenOutputTest, TextEndingAtTheRightEdgeLeavesAnEmptyRowAfterALineEnd) {
   moveTo(70, 2);
-  printText(rt(), "0123456789");
+  printText(screen(), "0123456789");
   EXPECT_EQ(cursor(), (Coord{0, 3}));
-  EXPECT_FALSE(rt().state.pendingWrap);
-  printNewLine(rt());
+  EXPECT_FALSE(screen().state.pendingWrap);
+  printNewLine(screen());
   EXPECT_EQ(cursor(), (Coord{0, 4}));
 }
 
 TEST_F(SmallScreenTest, FillingTheBottomRightCellDefersTheScroll) {
-  printText(rt(), "top");
+  printText(screen(), "top");
   moveTo(6, 3);
-  printText(rt(), "end!");
+  printText(screen(), "end!");
   EXPECT_EQ(row(0), "top");
   EXPECT_EQ(row(3), "      end!");
   EXPECT_EQ(cursor(), (Coord{0, 3}));
-  EXPECT_TRUE(rt().state.pendingWrap);
+  EXPECT_TRUE(screen().state.pendingWrap);
 }
 
 TEST_F(SmallScreenTest, TextAfterADeferredWrapScrollsFirst) {
-  printText(rt(), "top");
+  printText(screen(), "top");
   moveTo(6, 3);
-  printText(rt(), "end!");
-  printText(rt(), "next");
+  printText(screen(), "end!");
+  printText(screen(), "next");
   EXPECT_EQ(row(0), "");
   EXPECT_EQ(row(2), "      end!");
   EXPECT_EQ(row(3), "next");
   EXPECT_EQ(cursor(), (Coord{4, 3}));
-  EXPECT_FALSE(rt().state.pendingWrap);
+  EXPECT_FALSE(screen().state.pendingWrap);
 }
 
 TEST_F(SmallScreenTest, LineEndAfterADeferredWrapScrollsTwice) {
   moveTo(0, 1);
-  printText(rt(), "second");
+  printText(screen(), "second");
   moveTo(6, 3);
-  printText(rt(), "end!");
-  printNewLine(rt());
+  printText(screen(), "end!");
+  printNewLine(screen());
   EXPECT_EQ(row(0), "");
   EXPECT_EQ(row(1), "      end!");
   EXPECT_EQ(row(2), "");
   EXPECT_EQ(row(3), "");
   EXPECT_EQ(cursor(), (Coord{0, 3}));
-  EXPECT_FALSE(rt().state.pendingWrap);
+  EXPECT_FALSE(screen().state.pendingWrap);
 }
 
 TEST_F(SmallScreenTest, LineEndOnTheBottomRowScrollsInTheCurrentColours) {
-  printText(rt(), "lost");
+  printText(screen(), "lost");
   moveTo(0, 1);
-  printText(rt(), "kept");
-  setColor(rt(), 0, 14, 4);
+  printText(screen(), "kept");
+  setColor(screen(), 0, 14, 4);
   moveTo(3, 3);
-  printNewLine(rt());
+  printNewLine(screen());
   EXPECT_EQ(row(0), "kept");
   for (int x = 0; x < 10; ++x) EXPECT_EQ(console().cell(x, 3), (platform::CharCell{' ', 0x4E}));
   EXPECT_EQ(cursor(), (Coord{0, 3}));
@@ -105,7 +110,7 @@ TEST_F(SmallScreenTest, LineEndOnTheBottomRowScrollsInTheCurrentColours) {
 
 TEST_F(ScreenOutputTest, ControlBytesAreCellsNotControls) {
   moveTo(10, 5);
-  printText(rt(), "\r\n");
+  printText(screen(), "\r\n");
   EXPECT_EQ(console().cell(10, 5).character, '\r');
   EXPECT_EQ(console().cell(11, 5).character, '\n');
   EXPECT_EQ(cursor(), (Coord{12, 5}));
@@ -119,18 +124,18 @@ TEST_F(ScreenOutputTest, NextZoneStepsToTheFollowingZoneStart) {
   for (const Case c : {Case{0, {14, 0}}, Case{13, {14, 0}}, Case{14, {28, 0}}, Case{16, {28, 0}},
                        Case{28, {42, 0}}, Case{70, {4, 1}}}) {
     moveTo(c.from, 0);
-    nextZone(rt());
+    nextZone(screen());
     EXPECT_EQ(cursor(), c.to) << "from column " << c.from;
   }
 }
 
 TEST_F(ScreenOutputTest, ZonesLineUpTheMenuColumns) {
-  printText(rt(), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+  printText(screen(), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
   moveTo(0, 0);
-  nextZone(rt());
-  printText(rt(), " #");
-  nextZone(rt());
-  printText(rt(), "Description");
+  nextZone(screen());
+  printText(screen(), " #");
+  nextZone(screen());
+  printText(screen(), "Description");
   EXPECT_EQ(row(0), "               #            Description");
 }
 
@@ -154,27 +159,27 @@ TEST_F(ScreenOutputTest, OneCellBufferKeepsTheLastCharacter) {
 }
 
 TEST_F(ScreenOutputTest, SetColorSelectsTheAttributeAndKeepsOutOfRangeColours) {
-  setColor(rt(), 0, 15, 1);
+  setColor(screen(), 0, 15, 1);
   EXPECT_EQ(console().textAttribute(), 0x1F);
-  setColor(rt(), 0, 16, 3);
+  setColor(screen(), 0, 16, 3);
   EXPECT_EQ(console().textAttribute(), 0x3F);
-  setColor(rt(), 0, static_cast<std::uint32_t>(-1), 0);
+  setColor(screen(), 0, static_cast<std::uint32_t>(-1), 0);
   EXPECT_EQ(console().textAttribute(), 0x0F);
-  printText(rt(), "x");
+  printText(screen(), "x");
   EXPECT_EQ(console().cell(0, 0).attributes, 0x0F);
 }
 
 TEST_F(SmallScreenTest, SetColorRecoloursCellsFromTheCursorWithinTheWindow) {
-  printText(rt(), "abcdefghijKL");
+  printText(screen(), "abcdefghijKL");
   moveTo(8, 0);
-  setColor(rt(), 3, 0, 2);
+  setColor(screen(), 3, 0, 2);
   EXPECT_EQ(console().cell(7, 0).attributes, 0x07);
   EXPECT_EQ(console().cell(8, 0).attributes, 0x20);
   EXPECT_EQ(console().cell(9, 0).attributes, 0x20);
   EXPECT_EQ(console().cell(0, 1).attributes, 0x20);
   EXPECT_EQ(console().cell(1, 1).attributes, 0x07);
   EXPECT_EQ(console().cell(0, 1).character, 'K');
-  setColor(rt(), 41, 0, 3);  // more than the window holds: nothing recoloured
+  setColor(screen(), 41, 0, 3);  // more than the window holds: nothing recoloured
   EXPECT_EQ(console().cell(2, 1).attributes, 0x07);
 }
 
@@ -196,45 +201,45 @@ TEST_F(ScreenOutputTest, ClearScreenBlanksTheWholeBufferNotJustTheWindow) {
 }
 
 TEST_F(ScreenOutputTest, ClearScreenShowsTheCursorShapeAgainAfterwards) {
-  rt().state.cursorShape = {25, true};
-  clearScreen(rt());
+  screen().state.cursorShape = {25, true};
+  clearScreen(screen());
   EXPECT_EQ(console().cursorShape().size, 25U);
   EXPECT_TRUE(console().cursorShape().visible);
-  EXPECT_FALSE(rt().state.cursorRestorePending);
+  EXPECT_FALSE(screen().state.cursorRestorePending);
 }
 
 TEST_F(ScreenOutputTest, TemporaryCursorChangesActOnlyAgainstTheStoredShape) {
-  rt().state.cursorShape = {30, false};
-  tempHideCursor(rt());
-  EXPECT_FALSE(rt().state.cursorRestorePending);
-  tempShowCursor(rt());
+  screen().state.cursorShape = {30, false};
+  tempHideCursor(screen());
+  EXPECT_FALSE(screen().state.cursorRestorePending);
+  tempShowCursor(screen());
   EXPECT_TRUE(console().cursorShape().visible);
-  EXPECT_TRUE(rt().state.cursorRestorePending);
-  restoreCursor(rt());
+  EXPECT_TRUE(screen().state.cursorRestorePending);
+  restoreCursor(screen());
   EXPECT_FALSE(console().cursorShape().visible);
   EXPECT_EQ(console().cursorShape().size, 30U);
-  EXPECT_FALSE(rt().state.cursorRestorePending);
+  EXPECT_FALSE(screen().state.cursorRestorePending);
 }
 
 TEST_F(ScreenOutputTest, SetCursorKeepsEachAxisThatIsOutOfRange) {
   moveTo(7, 9);
-  setCursor(rt(), 0, 5);
+  setCursor(screen(), 0, 5);
   EXPECT_EQ(cursor(), (Coord{7, 4}));
-  setCursor(rt(), 3, 26);
+  setCursor(screen(), 3, 26);
   EXPECT_EQ(cursor(), (Coord{2, 4}));
-  rt().state.pendingWrap = true;
-  setCursor(rt(), 81, 26);
-  EXPECT_EQ(cursor(), (Coord{2, 4}));
-  EXPECT_FALSE(rt().state.pendingWrap);
-  setCursor(rt(), -5, 1);
+  setCursor(screen(), -5, 1);
   EXPECT_EQ(cursor(), (Coord{2, 0}));
+  oweAWrap();
+  setCursor(screen(), 81, 26);
+  EXPECT_EQ(cursor(), (Coord{0, 24})) << "where the owed wrap left it";
+  EXPECT_FALSE(screen().state.pendingWrap);
 }
 
 TEST_F(ScreenOutputTest, PrintSpacesIgnoresANegativeCount) {
   moveTo(3, 3);
-  printSpaces(rt(), -4);
+  printSpaces(screen(), -4);
   EXPECT_EQ(cursor(), (Coord{3, 3}));
-  printSpaces(rt(), 37);
+  printSpaces(screen(), 37);
   EXPECT_EQ(cursor(), (Coord{40, 3}));
 }
 
@@ -250,9 +255,9 @@ TEST_F(ScreenOutputTest, GeometryQueriesReportBufferWindowAndCursor) {
 
 TEST_F(ScreenOutputTest, WithoutAConsoleBufferOutputDoesNothing) {
   console().setScreenInfoFails(true);
-  printText(rt(), "lost");
-  printNewLine(rt());
-  nextZone(rt());
+  printText(screen(), "lost");
+  printNewLine(screen());
+  nextZone(screen());
   console().setScreenInfoFails(false);
   EXPECT_EQ(row(0), "");
 }

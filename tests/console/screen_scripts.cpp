@@ -183,37 +183,38 @@ std::vector<ScreenScript> screenScripts(int randomPerGeometry) {
   return scripts;
 }
 
-void runStep(ScreenContext& rt, const ScreenStep& step) {
+void runStep(ScreenContext& screen, const ScreenStep& step) {
   switch (step.kind) {
     case Kind::text:
-      printText(rt, step.text);
+      printText(screen, step.text);
       return;
     case Kind::newLine:
-      printNewLine(rt);
+      printNewLine(screen);
       return;
     case Kind::zone:
-      nextZone(rt);
+      nextZone(screen);
       return;
     case Kind::color:
-      setColor(rt, step.a, static_cast<std::uint32_t>(step.b), static_cast<std::uint32_t>(step.c));
+      setColor(screen, step.a, static_cast<std::uint32_t>(step.b),
+               static_cast<std::uint32_t>(step.c));
       return;
     case Kind::clear:
-      clearScreen(rt);
+      clearScreen(screen);
       return;
     case Kind::cursor:
-      setCursor(rt, step.a, step.b);
+      setCursor(screen, step.a, step.b);
       return;
     case Kind::scroll:
-      scrollUp(rt);
+      scrollUp(screen);
       return;
     case Kind::spaces:
-      printSpaces(rt, step.a);
+      printSpaces(screen, step.a);
       return;
     case Kind::echo:
-      echoChar(rt, static_cast<std::uint8_t>(step.text[0]));
+      echoChar(screen, static_cast<std::uint8_t>(step.text[0]));
       return;
     case Kind::stepBack:
-      stepBack(rt);
+      stepBack(screen);
       return;
   }
 }

@@ -42,8 +42,8 @@ std::vector<ScreenGeometry> scriptGeometries();
 /// `randomPerGeometry` scripts drawn from a fixed seed.
 std::vector<ScreenScript> screenScripts(int randomPerGeometry);
 
-/// Runs one step through the screen operations of `rt`.
-void runStep(ScreenContext& rt, const ScreenStep& step);
+/// Runs one step through the screen operations of `screen`.
+void runStep(ScreenContext& screen, const ScreenStep& step);
 
 /// The step as a line a reader can follow, such as `text "abc"`.
 std::string describe(const ScreenStep& step);

@@ -18,13 +18,13 @@ TEST(ScreenScripts, EveryStepKeepsTheCursorInsideTheBuffer) {
     platform::MemoryConsole console(g.width, g.height, g.windowHeight);
     TestProcess process;
     Failures failures(process);
-    ScreenContext rt(console, failures);
+    ScreenContext screen(console, failures);
     for (const ScreenStep& step : script.steps) {
-      runStep(rt, step);
+      runStep(screen, step);
       const platform::Coord at = console.cursor();
       ASSERT_TRUE(at.x >= 0 && at.x < g.width && at.y >= 0 && at.y < g.height)
           << script.name << " after " << describe(step);
-      if (rt.state.pendingWrap) {
+      if (screen.state.pendingWrap) {
         ASSERT_EQ(at, (platform::Coord{0, static_cast<std::int16_t>(g.height - 1)}))
             << script.name << " after " << describe(step);
       }

@@ -25,13 +25,13 @@ SignatureTable tableOf(const std::vector<std::string>& descriptions) {
 
 class MenuTest : public testing::PickerTest {
  protected:
-  MenuTest() { setColor(rt().screen, 0, 15, 1); }
+  MenuTest() { setColor(run().screen, 0, 15, 1); }
   void showMenuOnly(const SignatureTable& table) {
-    EXPECT_THROW(selectSignature(rt().screen, table), KeysExhausted);
+    EXPECT_THROW(selectSignature(run().screen, table), KeysExhausted);
   }
   std::int16_t select(const SignatureTable& table, const std::string& typed) {
     testing::typeText(console(), typed);
-    return selectSignature(rt().screen, table);
+    return selectSignature(run().screen, table);
   }
 };
 

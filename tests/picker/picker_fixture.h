@@ -37,10 +37,12 @@ class PickerTest : public ::testing::Test {
   /// What the last runWith wrote to standard error at its end.
   const std::string& told() const { return test_.process.standardError; }
 
-  /// Points the stage-level run at a command tail.
+  /// Points the stage-level run at a command tail, as start-up does with the
+  /// command line it is given.
   void setCommandTail(const std::string& tail) {
-    test_.run.commandLine.text = "kestrune " + tail;
-    test_.run.commandLine.tailStart = skipProgramName(test_.run.commandLine.text);
+    CommandLine& line = test_.run.commandLine;
+    line = commandLineOf("kestrune " + tail, line.style);
+    line.tailStart = findCommandTail(line.text, line.style);
   }
 
   /// The six banner rows, from row `firstRow` down.
@@ -56,7 +58,7 @@ class PickerTest : public ::testing::Test {
   std::string readFile(const std::string& name) const { return files_.contents(name); }
   bool fileExists(const std::string& name) const { return files_.exists(name); }
 
-  ProgramRun& rt() { return test_.run; }
+  ProgramRun& run() { return test_.run; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
 

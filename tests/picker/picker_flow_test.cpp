@@ -66,7 +66,7 @@ TEST_F(PickerFlowTest, TwoEntriesAndReplyTwoAppendTheSecondSignature) {
   EXPECT_EQ(readFile("target.txt"), "Dear all,\r\n" + testing::blockOf("Line one\r\nLine two\r\n"));
   expectWholeScreen({' ', 0x07});
   EXPECT_EQ(console().cursor(), (Coord{0, 0}));
-  EXPECT_EQ(rt().channels.table.open.size(), 0U);
+  EXPECT_EQ(run().channels.table.open.size(), 0U);
 }
 
 TEST_F(PickerFlowTest, KeysOtherThanEnterChangeNothingAtTheContinuePrompt) {

@@ -31,7 +31,7 @@ class PosixPickerTest : public ::testing::Test {
  protected:
   explicit PosixPickerTest(int width = 80, int height = 25) : test_(width, height, &files_) {}
 
-  ProgramRun& rt() { return test_.run; }
+  ProgramRun& run() { return test_.run; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
 

@@ -24,7 +24,7 @@ class SignatureAppendTest : public testing::PickerTest {
  protected:
   SignatureAppendTest() { setCommandTail("target.txt"); }
   void append(const std::string& path) {
-    appendSignature(rt().channels, rt().commandLine, oneEntry(path), 1);
+    appendSignature(run().channels, run().commandLine, oneEntry(path), 1);
   }
 };
 
@@ -43,7 +43,7 @@ TEST_P(SignatureCopyTest, CopiesTheSignatureLinesWithCrLf) {
   append("sig.txt");
   EXPECT_EQ(readFile("target.txt"), "Old text\r\n" + blockOf(GetParam().copied));
   EXPECT_EQ(readFile("sig.txt"), GetParam().signature);
-  EXPECT_EQ(rt().channels.table.open.size(), 0U);
+  EXPECT_EQ(run().channels.table.open.size(), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,7 +78,7 @@ TEST_F(SignatureAppendTest, ATargetWithoutALineEndHasTheSeparatorContinueItsLast
 TEST_F(SignatureAppendTest, AMissingSignatureFileGivesTheBlockWithoutLines) {
   append("absent.sig");
   EXPECT_EQ(readFile("target.txt"), blockOf(""));
-  EXPECT_EQ(rt().failures.runError, 53);
+  EXPECT_EQ(run().failures.runError, 53);
 }
 
 TEST_F(SignatureAppendTest, AnEmptyPathGivesTheBlockWithoutLines) {
@@ -97,7 +97,7 @@ TEST_F(SignatureAppendTest, ATargetInAMissingDirectoryIsNotCreated) {
   writeFile("sig.txt", "S\r\n");
   append("sig.txt");
   EXPECT_FALSE(fileExists("no-such-dir"));
-  EXPECT_EQ(rt().channels.table.open.size(), 0U);
+  EXPECT_EQ(run().channels.table.open.size(), 0U);
 }
 
 }  // namespace

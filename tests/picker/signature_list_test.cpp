@@ -22,7 +22,7 @@ class SignatureListTest : public testing::PickerTest,
 TEST_P(SignatureListTest, LoadsTheEntries) {
   const ListCase& c = GetParam();
   writeFile("kest.cfg", c.listFile);
-  const SignatureTable table = loadSignatureList(rt().channels);
+  const SignatureTable table = loadSignatureList(run().channels);
   EXPECT_EQ(table.count, c.count);
   ASSERT_EQ(table.descriptions.size(), static_cast<std::size_t>(c.count) + 1);
   ASSERT_EQ(table.paths.size(), table.descriptions.size());
@@ -31,7 +31,7 @@ TEST_P(SignatureListTest, LoadsTheEntries) {
     EXPECT_EQ(table.descriptions[i + 1], c.descriptions[i]) << "entry " << i + 1;
   for (std::size_t i = 0; i < c.paths.size(); ++i)
     EXPECT_EQ(table.paths[i + 1], c.paths[i]) << "entry " << i + 1;
-  EXPECT_EQ(rt().channels.table.open.size(), 0U);
+  EXPECT_EQ(run().channels.table.open.size(), 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,21 +123,21 @@ INSTANTIATE_TEST_SUITE_P(
 class SignatureListEdgeTest : public testing::PickerTest {};
 
 TEST_F(SignatureListEdgeTest, AMissingListFileGivesAnEmptyTable) {
-  const SignatureTable table = loadSignatureList(rt().channels);
+  const SignatureTable table = loadSignatureList(run().channels);
   EXPECT_EQ(table.count, 0);
   EXPECT_EQ(table.descriptions.size(), 1U);
   EXPECT_EQ(table.paths.size(), 1U);
-  EXPECT_EQ(rt().failures.runError, 52);
+  EXPECT_EQ(run().failures.runError, 52);
 }
 
 TEST_F(SignatureListEdgeTest, ANegativeCountLeavesBothTablesWithoutElements) {
   for (const char* count : {"-2", "40000"}) {
     writeFile("kest.cfg", std::string(count) + "\r\nA\r\na\r\n");
-    const SignatureTable table = loadSignatureList(rt().channels);
+    const SignatureTable table = loadSignatureList(run().channels);
     EXPECT_LT(table.count, 0) << count;
     EXPECT_TRUE(table.descriptions.empty());
     EXPECT_TRUE(table.paths.empty());
-    EXPECT_EQ(rt().failures.runError, 9);
+    EXPECT_EQ(run().failures.runError, 9);
     EXPECT_FALSE(namesAnEntry(table, 1));
     EXPECT_FALSE(namesAnEntry(table, -1));
   }
@@ -145,9 +145,9 @@ TEST_F(SignatureListEdgeTest, ANegativeCountLeavesBothTablesWithoutElements) {
 
 TEST_F(SignatureListEdgeTest, CountsWrapAt16Bits) {
   writeFile("kest.cfg", "40000\r\n");
-  EXPECT_EQ(loadSignatureList(rt().channels).count, -25536);
+  EXPECT_EQ(loadSignatureList(run().channels).count, -25536);
   writeFile("kest.cfg", "70000\r\n");
-  EXPECT_EQ(loadSignatureList(rt().channels).count, 4464);
+  EXPECT_EQ(loadSignatureList(run().channels).count, 4464);
 }
 
 TEST_F(SignatureListEdgeTest, TheLargestCountReadsEveryEntry) {
@@ -156,16 +156,16 @@ TEST_F(SignatureListEdgeTest, TheLargestCountReadsEveryEntry) {
     list += "Signature " + std::to_string(i) + "\r\n" + std::to_string(i) + ".sig\r\n";
   list += "beyond\r\nbeyond.sig\r\n";
   writeFile("kest.cfg", list);
-  const SignatureTable table = loadSignatureList(rt().channels);
+  const SignatureTable table = loadSignatureList(run().channels);
   ASSERT_EQ(table.count, 32767);
   EXPECT_EQ(table.descriptions[32767], "Signature 32767");
   EXPECT_EQ(table.paths[32767], "32767.sig");
-  EXPECT_EQ(rt().failures.runError, 0);
+  EXPECT_EQ(run().failures.runError, 0);
 }
 
 TEST_F(SignatureListEdgeTest, NamesAnEntryOnlyForOneToCount) {
   writeFile("kest.cfg", "2\r\nA\r\na\r\nB\r\nb\r\n");
-  const SignatureTable table = loadSignatureList(rt().channels);
+  const SignatureTable table = loadSignatureList(run().channels);
   EXPECT_FALSE(namesAnEntry(table, 0));
   EXPECT_TRUE(namesAnEntry(table, 1));
   EXPECT_TRUE(namesAnEntry(table, 2));

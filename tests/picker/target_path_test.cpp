@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {
   EXPECT_EQ(runWithArguments({"kestrune"}), EXIT_NOT_APPENDED);
   EXPECT_EQ(told(), "kestrune: no target file named; nothing was appended\n");
-  EXPECT_EQ(rt().failures.runError, 0) << "a fresh runtime each run";
+  EXPECT_EQ(run().failures.runError, 0) << "a fresh runtime each run";
   EXPECT_EQ(everythingHere(), before_);
 
   testing::TestPlatform second(80, 25, &files_);

@@ -72,14 +72,14 @@ class CallOsTest : public TextFileTest {};
 TEST_F(CallOsTest, TurnsErrorBoxesOffAroundTheCallAndRestoresTheMode) {
   files.setErrorMode(0x0004);
   files.resetCounts();
-  const auto result = callOs(rt, [](platform::FileSystem& fs) { return fs.getLastError(); });
+  const auto result = callOs(channels, [](platform::FileSystem& fs) { return fs.getLastError(); });
   EXPECT_EQ(result.value, 0U) << "the last error is cleared before the call";
   EXPECT_FALSE(result.failed);
   EXPECT_EQ(files.errorModes(), (std::vector<std::uint32_t>{0x8001, 0x0004}));
 }
 
 TEST_F(CallOsTest, ALastErrorAfterTheCallIsAFailureWhateverTheCallReturned) {
-  const auto result = callOs(rt, [](platform::FileSystem& fs) {
+  const auto result = callOs(channels, [](platform::FileSystem& fs) {
     fs.setLastError(32);
     return 7;
   });
@@ -98,10 +98,11 @@ class OpenChannelTest : public TextFileTest {
   void expectOpenFails(const std::string& name, std::int16_t number, std::uint16_t mode,
                        RunError code, std::uint32_t recordLength = 128) {
     const std::size_t before = memory.openHandleCount();
-    rt.failures.runError = 0;
-    openChannel(rt, name, number, mode, recordLength);
-    EXPECT_EQ(rt.failures.runError, code) << name;
-    EXPECT_EQ(findChannel(rt, number), nullptr) << name;
+    EXPECT_EQ(failureOf(channels.failures,
+                        [&] { openChannel(channels, name, number, mode, recordLength); }),
+              code)
+        << name;
+    EXPECT_EQ(findChannel(channels, number), nullptr) << name;
     EXPECT_EQ(memory.openHandleCount(), before) << name;
   }
 };
@@ -112,37 +113,41 @@ TEST_F(OpenChannelTest, AnInputChannelGivesTheWholeFileFromItsFirstByte) {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
     openInput(bytes, 1);
-    EXPECT_EQ(atEndOfFile(rt, 1), size == 0) << size;
-    EXPECT_EQ(readLine(rt, 1), bytes) << size;
-    EXPECT_TRUE(atEndOfFile(rt, 1)) << size;
-    closeChannel(rt, 1);
-    EXPECT_EQ(rt.failures.runError, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
+    const RunError code = failureOf(channels.failures, [&] {
+      EXPECT_EQ(atEndOfFile(channels, 1), size == 0) << size;
+      EXPECT_EQ(readLine(channels, 1), bytes) << size;
+      EXPECT_TRUE(atEndOfFile(channels, 1)) << size;
+      closeChannel(channels, 1);
+    });
+    EXPECT_EQ(code, size == 0 ? run_error::INPUT_PAST_END : 0) << size;
   }
 }
 
 TEST_F(OpenChannelTest, AnAppendChannelWritesBehindTheOldBytesAndCannotBeRead) {
   openAppend(std::string(1000, 'x'));
-  EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.failures.runError, run_error::BAD_FILE_MODE)
+  EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readLine(channels, 1), ""); }),
+            run_error::BAD_FILE_MODE)
       << "an append channel is for writing only";
-  rt.failures.runError = 0;
-  writeLine(rt, 1, "end");
-  closeChannel(rt, 1);
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_EQ(failureOf(channels.failures,
+                      [&] {
+                        writeLine(channels, 1, "end");
+                        closeChannel(channels, 1);
+                      }),
+            0);
   EXPECT_EQ(dir.read("out.txt"), std::string(1000, 'x') + "end\r\n");
 }
 
 TEST_F(OpenChannelTest, AppendingToAMissingFileCreatesItEmpty) {
-  openChannel(rt, dir.file("new.txt"), 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.failures.runError, 0);
-  closeChannel(rt, 1);
+  openChannel(channels, dir.file("new.txt"), 1, MODE_APPEND, 128);
+  EXPECT_EQ(channels.failures.runError, 0);
+  closeChannel(channels, 1);
   EXPECT_TRUE(dir.exists("new.txt"));
   EXPECT_EQ(dir.read("new.txt"), "");
 
-  openChannel(rt, dir.file("first.txt"), 1, MODE_APPEND, 128);
-  writeLine(rt, 1, "first");
-  closeChannel(rt, 1);
-  EXPECT_EQ(rt.failures.runError, 0);
+  openChannel(channels, dir.file("first.txt"), 1, MODE_APPEND, 128);
+  writeLine(channels, 1, "first");
+  closeChannel(channels, 1);
+  EXPECT_EQ(channels.failures.runError, 0);
   EXPECT_EQ(dir.read("first.txt"), "first\r\n") << "the first line lands at the start";
 }
 
@@ -172,24 +177,24 @@ TEST_F(OpenChannelTest, AFileHeldElsewhereIsRefusedAndLeftUnchanged) {
 
   expectOpenFails(target, 1, MODE_APPEND, 70);
   expectOpenFails(target, 2, MODE_INPUT, 70);
-  writeLine(rt, 1, "never");
+  writeLine(channels, 1, "never");
   memory.closeHandle(other);
 
   EXPECT_EQ(dir.read("target.txt"), "precious\r\n");
-  openChannel(rt, target, 1, MODE_APPEND, 128);
-  EXPECT_NE(findChannel(rt, 1), nullptr) << "the file opens once the lock is gone";
-  closeChannel(rt, 1);
+  openChannel(channels, target, 1, MODE_APPEND, 128);
+  EXPECT_NE(findChannel(channels, 1), nullptr) << "the file opens once the lock is gone";
+  closeChannel(channels, 1);
 }
 
 TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
   const std::string name = dir.write("one.txt", "abc\r\n");
-  openChannel(rt, name, 1, MODE_INPUT, 128);
-  rt.failures.runError = 0;
-  openChannel(rt, name, 2, MODE_INPUT, 128);
-  EXPECT_EQ(rt.failures.runError, 0) << "a second reader gets in beside the first";
-  EXPECT_EQ(readLine(rt, 2), "abc");
-  EXPECT_EQ(readLine(rt, 1), "abc") << "each reader has its own position";
-  closeChannel(rt, 2);
+  openChannel(channels, name, 1, MODE_INPUT, 128);
+  EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 2, MODE_INPUT, 128); }),
+            0)
+      << "a second reader gets in beside the first";
+  EXPECT_EQ(readLine(channels, 2), "abc");
+  EXPECT_EQ(readLine(channels, 1), "abc") << "each reader has its own position";
+  closeChannel(channels, 2);
   expectOpenFails(name, 2, MODE_APPEND, 70);
 
   // Another program's reader, sharing as the file layer does, gets in too.
@@ -197,16 +202,15 @@ TEST_F(OpenChannelTest, ReadersShareAFileAndAWriterIsKeptOutWhileTheyHoldIt) {
       memory.createFile(name.c_str(), platform::READ_ACCESS, platform::SHARE_READING, false,
                         platform::OPEN_ONLY_EXISTING, 0);
   EXPECT_NE(other, platform::INVALID_FILE_HANDLE);
-  closeChannel(rt, 1);
+  closeChannel(channels, 1);
   expectOpenFails(name, 1, MODE_APPEND, 70);
   memory.closeHandle(other);
 
-  rt.failures.runError = 0;
-  openChannel(rt, name, 2, MODE_APPEND, 128);
-  EXPECT_NE(findChannel(rt, 2), nullptr);
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 2, MODE_APPEND, 128); }),
+            0);
+  EXPECT_NE(findChannel(channels, 2), nullptr);
   expectOpenFails(name, 1, MODE_INPUT, 70);
-  closeChannel(rt, 2);
+  closeChannel(channels, 2);
   EXPECT_EQ(dir.read("one.txt"), "abc\r\n");
 }
 
@@ -235,36 +239,36 @@ TEST_F(OpenChannelTest, ChecksTheRequestInOrderBeforeTheOsSeesIt) {
 
 TEST_F(OpenChannelTest, AnAppendOpenTakesAnyRecordLength) {
   // An input open refuses a record length of 0; an append open uses none.
-  openChannel(rt, dir.file("zero.txt"), 0, MODE_APPEND, 0);
-  EXPECT_EQ(rt.failures.runError, 0);
-  writeLine(rt, 0, "channel 0 is a valid number");
-  closeChannel(rt, 0);
-  EXPECT_EQ(rt.failures.runError, 0);
+  openChannel(channels, dir.file("zero.txt"), 0, MODE_APPEND, 0);
+  EXPECT_EQ(channels.failures.runError, 0);
+  writeLine(channels, 0, "channel 0 is a valid number");
+  closeChannel(channels, 0);
+  EXPECT_EQ(channels.failures.runError, 0);
   EXPECT_EQ(dir.read("zero.txt"), "channel 0 is a valid number\r\n");
 }
 
 TEST_F(OpenChannelTest, AnOpenNumberIsRefusedAndItsChannelLeftAsItWas) {
   openInput(std::string(200, 'a') + "\r\nsecond\r\n", 1);
-  EXPECT_EQ(readLine(rt, 1).size(), 200U);
-  const FileChannel before = *findChannel(rt, 1);
+  EXPECT_EQ(readLine(channels, 1).size(), 200U);
+  const FileChannel before = *findChannel(channels, 1);
   dir.write("other.txt", "other");
 
   const std::size_t handles = memory.openHandleCount();
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    rt.failures.runError = 0;
-    openChannel(rt, dir.file("other.txt"), 1, mode, 128);
-    EXPECT_EQ(rt.failures.runError, 55);
+    EXPECT_EQ(failureOf(channels.failures,
+                        [&] { openChannel(channels, dir.file("other.txt"), 1, mode, 128); }),
+              55);
   }
   EXPECT_EQ(memory.openHandleCount(), handles);
   EXPECT_EQ(files.calls(FileCall::create), 1) << "only the first open reached the OS";
 
-  const FileChannel& after = *findChannel(rt, 1);
+  const FileChannel& after = *findChannel(channels, 1);
   EXPECT_EQ(after.handle, before.handle);
   EXPECT_EQ(after.position, before.position);
   EXPECT_EQ(after.cursor, before.cursor);
   EXPECT_EQ(after.fill, before.fill);
   EXPECT_EQ(after.fileName, before.fileName);
-  EXPECT_EQ(readLine(rt, 1), "second");
+  EXPECT_EQ(readLine(channels, 1), "second");
   EXPECT_EQ(dir.read("other.txt"), "other");
 }
 
@@ -289,8 +293,8 @@ TEST_F(OpenChannelTest, AFailureAfterTheOsOpenedTheFileClosesItAgain) {
     files.failCall(c.call, c.osError);
     expectOpenFails(name, 1, c.mode, c.expected);
   }
-  openChannel(rt, name, 1, MODE_INPUT, 128);
-  EXPECT_NE(findChannel(rt, 1), nullptr) << "nothing was left locked";
+  openChannel(channels, name, 1, MODE_INPUT, 128);
+  EXPECT_NE(findChannel(channels, 1), nullptr) << "nothing was left locked";
 }
 
 TEST_F(OpenChannelTest, AnAppendOpenOfANonDiskFileIsRefused) {
@@ -303,10 +307,10 @@ TEST_F(OpenChannelTest, AnAppendOpenOfANonDiskFileIsRefused) {
 TEST_F(OpenChannelTest, AFileTypeFailureIsNotConsulted) {
   const std::string name = dir.write("f.txt", "abc");
   files.failCall(FileCall::fileType, 6);
-  openChannel(rt, name, 1, MODE_INPUT, 128);
-  EXPECT_EQ(rt.failures.runError, 0);
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
+  openChannel(channels, name, 1, MODE_INPUT, 128);
+  EXPECT_EQ(channels.failures.runError, 0);
+  ASSERT_NE(findChannel(channels, 1), nullptr);
+  EXPECT_EQ(findChannel(channels, 1)->deviceKind, DEVICE_OTHER);
 }
 
 TEST_F(OpenChannelTest, AFatalOsCodeEndsTheProcess) {
@@ -316,13 +320,13 @@ TEST_F(OpenChannelTest, AFatalOsCodeEndsTheProcess) {
     for (const FileCall call : {FileCall::create, FileCall::read}) {
       files.failCall(call, osError);
       try {
-        openChannel(rt, name, 1, MODE_INPUT, 128);
+        openChannel(channels, name, 1, MODE_INPUT, 128);
         ADD_FAILURE() << "OS error " << osError << " did not end the process";
       } catch (const ProcessExited& exited) {
         EXPECT_EQ(exited.exitCode, 255);
       }
-      EXPECT_EQ(rt.failures.runError, 241);
-      EXPECT_EQ(findChannel(rt, 1), nullptr);
+      EXPECT_EQ(channels.failures.runError, 241);
+      EXPECT_EQ(findChannel(channels, 1), nullptr);
       EXPECT_EQ(memory.openHandleCount(), handles);
     }
   }
@@ -335,34 +339,33 @@ class CloseChannelTest : public TextFileTest {};
 TEST_F(CloseChannelTest, ClosingTwiceOrANumberNeverOpenedIsHarmless) {
   openInput("abc");
   EXPECT_EQ(memory.openHandleCount(), 1U);
-  closeChannel(rt, 1);
+  closeChannel(channels, 1);
   EXPECT_EQ(memory.openHandleCount(), 0U);
-  closeChannel(rt, 1);
-  closeChannel(rt, 7);
-  closeChannel(rt, -3);
-  EXPECT_EQ(rt.failures.runError, 0);
+  closeChannel(channels, 1);
+  closeChannel(channels, 7);
+  closeChannel(channels, -3);
+  EXPECT_EQ(channels.failures.runError, 0);
   EXPECT_EQ(files.calls(FileCall::close), 1);
 }
 
 TEST_F(CloseChannelTest, AFailingCloseIsRecordedAndTheNumberIsFreeAfterwards) {
   openInput("abc");
   files.failCall(FileCall::close, 6);
-  closeChannel(rt, 1);
-  EXPECT_EQ(rt.failures.runError, 51);
-  EXPECT_EQ(findChannel(rt, 1), nullptr);
-  rt.failures.runError = 0;
+  closeChannel(channels, 1);
+  EXPECT_EQ(channels.failures.runError, 51);
+  EXPECT_EQ(findChannel(channels, 1), nullptr);
   openInput("def");
-  EXPECT_EQ(readLine(rt, 1), "def");
+  EXPECT_EQ(readLine(channels, 1), "def");
 }
 
 TEST_F(CloseChannelTest, ANumberIsReusedAfterItsClose) {
   openInput("list\r\n", 1, "list.txt");
-  EXPECT_EQ(readLine(rt, 1), "list");
-  closeChannel(rt, 1);
+  EXPECT_EQ(readLine(channels, 1), "list");
+  closeChannel(channels, 1);
   openAppend("", 1, "target.txt");
-  writeLine(rt, 1, "appended");
-  closeChannel(rt, 1);
-  EXPECT_EQ(rt.failures.runError, 0);
+  writeLine(channels, 1, "appended");
+  closeChannel(channels, 1);
+  EXPECT_EQ(channels.failures.runError, 0);
   EXPECT_EQ(dir.read("target.txt"), "appended\r\n");
   EXPECT_EQ(dir.read("list.txt"), "list\r\n");
 }

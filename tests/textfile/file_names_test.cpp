@@ -19,11 +19,10 @@ TEST_F(FileNameTest, ANameComponentTooLongForTheOsIsRefusedWholeAndNothingIsCrea
   const std::string name = dir.file(std::string(300, 'z'));
   const std::size_t entries = memory.entryCount();
   for (const std::uint16_t mode : {MODE_APPEND, MODE_INPUT}) {
-    rt.failures.runError = 0;
-    openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.failures.runError, 75) << "an invalid or too long name";
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }), 75)
+        << "an invalid or too long name";
     EXPECT_EQ(files.lastName(), name) << "the OS was handed the whole name";
-    EXPECT_EQ(findChannel(rt, 1), nullptr);
+    EXPECT_EQ(findChannel(channels, 1), nullptr);
   }
   EXPECT_EQ(memory.entryCount(), entries) << "nothing was created";
 }
@@ -35,18 +34,18 @@ TEST_F(FileNameTest, ALegalPathLongerThan255BytesIsOpenedWhole) {
   const std::string name = folder + "/target.txt";
   ASSERT_GT(name.size(), 300U);
 
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  ASSERT_EQ(rt.failures.runError, 0);
-  EXPECT_EQ(findChannel(rt, 1)->fileName, name);
-  writeLine(rt, 1, "kept");
-  closeChannel(rt, 1);
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  ASSERT_EQ(channels.failures.runError, 0);
+  EXPECT_EQ(findChannel(channels, 1)->fileName, name);
+  writeLine(channels, 1, "kept");
+  closeChannel(channels, 1);
   EXPECT_EQ(memory.contents(name), "kept\r\n");
 }
 
 TEST_F(FileNameTest, AWildcardAnywhereInALongNameIsRefusedBeforeTheOs) {
   const std::string name = dir.file(std::string(300, 'n') + "*");
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.failures.runError, 64);
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  EXPECT_EQ(channels.failures.runError, 64);
   EXPECT_EQ(files.calls(FileCall::create), 0);
 }
 
@@ -55,10 +54,9 @@ TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
   const std::size_t entries = memory.entryCount();
   const std::string name = dir.file(std::string("a\0b", 3));
   for (const std::uint16_t mode : {MODE_INPUT, MODE_APPEND}) {
-    rt.failures.runError = 0;
-    openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.failures.runError, 75) << "an invalid name";
-    EXPECT_EQ(findChannel(rt, 1), nullptr);
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }), 75)
+        << "an invalid name";
+    EXPECT_EQ(findChannel(channels, 1), nullptr);
   }
   EXPECT_EQ(files.calls(FileCall::create), 0);
   EXPECT_EQ(dir.read("a"), "first");
@@ -66,9 +64,9 @@ TEST_F(FileNameTest, ANameHoldingAZeroByteIsRefusedWithoutAnOsCall) {
 }
 
 TEST_F(FileNameTest, BlanksAroundANameReachTheOs) {
-  openChannel(rt, dir.file(" b "), 2, MODE_APPEND, 128);
-  closeChannel(rt, 2);
-  EXPECT_EQ(rt.failures.runError, 0);
+  openChannel(channels, dir.file(" b "), 2, MODE_APPEND, 128);
+  closeChannel(channels, 2);
+  EXPECT_EQ(channels.failures.runError, 0);
   EXPECT_EQ(files.lastName(), dir.file(" b "));
   EXPECT_TRUE(dir.exists(" b "));
 }

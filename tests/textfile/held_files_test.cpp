@@ -56,48 +56,45 @@ TEST_F(HeldFileTest, AFileAnotherProgramLetsGoOfWithinTheWaitIsOpened) {
     OtherHolder holder(memory, name);
     process().pauses = 0;
     releaseAfter(holder, 10);
-    rt.failures.runError = 0;
-    openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.failures.runError, 0);
-    ASSERT_NE(findChannel(rt, 1), nullptr);
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }), 0);
+    ASSERT_NE(findChannel(channels, 1), nullptr);
     EXPECT_EQ(process().pauses, 10) << "it was tried again after each pause";
-    closeChannel(rt, 1);
+    closeChannel(channels, 1);
   }
 }
 
 TEST_F(HeldFileTest, AFileHeldThroughoutFailsAfterAboutTwoSecondsAsBefore) {
   const std::string name = dir.write("held.txt", "precious\r\n");
   OtherHolder holder(memory, name);
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.failures.runError, 70);
-  EXPECT_EQ(findChannel(rt, 1), nullptr);
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  EXPECT_EQ(channels.failures.runError, 70);
+  EXPECT_EQ(findChannel(channels, 1), nullptr);
   EXPECT_EQ(process().slept, milliseconds(2000));
   EXPECT_GE(process().pauses, 20) << "short pauses, not one long one";
-  writeLine(rt, 1, "never");
+  writeLine(channels, 1, "never");
   EXPECT_EQ(dir.read("held.txt"), "precious\r\n");
 }
 
 TEST_F(HeldFileTest, AFileThisRunHoldsOnAnotherChannelFailsAtOnceUnderAnyName) {
   const std::string name = dir.write("mine.txt", "abc");
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  ASSERT_EQ(rt.failures.runError, 0);
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  ASSERT_EQ(channels.failures.runError, 0);
   for (const std::string& other :
        {name, dir.file("./mine.txt"), dir.file("MINE.TXT"), dir.file("../kestrune/mine.txt")}) {
-    rt.failures.runError = 0;
-    openChannel(rt, other, 2, MODE_INPUT, 128);
-    EXPECT_EQ(rt.failures.runError, 70) << other;
+    EXPECT_EQ(
+        failureOf(channels.failures, [&] { openChannel(channels, other, 2, MODE_INPUT, 128); }), 70)
+        << other;
   }
   EXPECT_EQ(process().pauses, 0) << "a run never waits for itself";
-  closeChannel(rt, 1);
+  closeChannel(channels, 1);
 }
 
 TEST_F(HeldFileTest, OtherRefusalsAreNotWaitedFor) {
-  rt.failures.runError = 0;
-  openChannel(rt, dir.file("missing.txt"), 1, MODE_INPUT, 128);
-  EXPECT_EQ(rt.failures.runError, 53);
+  openChannel(channels, dir.file("missing.txt"), 1, MODE_INPUT, 128);
+  EXPECT_EQ(channels.failures.runError, 53);
   files.failCall(FileCall::create, platform::os_error::ACCESS_DENIED);
-  openChannel(rt, dir.file("denied.txt"), 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.failures.runError, 70);
+  openChannel(channels, dir.file("denied.txt"), 1, MODE_APPEND, 128);
+  EXPECT_EQ(channels.failures.runError, 70);
   EXPECT_EQ(process().pauses, 0);
 }
 

@@ -18,20 +18,18 @@ namespace {
 class NativeFilesTest : public ::testing::Test {
  protected:
   ~NativeFilesTest() override {
-    closeChannel(rt, 1);
-    closeChannel(rt, 2);
+    closeChannel(channels, 1);
+    closeChannel(channels, 2);
   }
 
   /// Opens `name` on `number` and gives the RunError it left (0 for none).
   RunError open(const std::string& name, std::int16_t number, std::uint16_t mode) {
-    rt.failures.runError = 0;
-    openChannel(rt, name, number, mode, 128);
-    return rt.failures.runError;
+    return failureOf(channels.failures, [&] { openChannel(channels, name, number, mode, 128); });
   }
 
   std::unique_ptr<TestFolder> dir = makeNativeFolder();
   TestChannels platform{dir->files()};
-  ChannelsContext& rt = platform.channels;
+  ChannelsContext& channels = platform.channels;
 };
 
 TEST_F(NativeFilesTest, AFileHeldByAnotherOpenerIsRefusedUntilItIsLetGo) {
@@ -45,33 +43,33 @@ TEST_F(NativeFilesTest, AFileHeldByAnotherOpenerIsRefusedUntilItIsLetGo) {
   EXPECT_EQ(open(name, 2, MODE_INPUT), 70);
   other->files().closeHandle(holder);
   EXPECT_EQ(open(name, 1, MODE_APPEND), 0);
-  writeLine(rt, 1, "added");
-  closeChannel(rt, 1);
+  writeLine(channels, 1, "added");
+  closeChannel(channels, 1);
   EXPECT_EQ(dir->read("held.txt"), "precious\r\nadded\r\n");
 }
 
 TEST_F(NativeFilesTest, ADeviceOpensForInputButNotForAppending) {
   EXPECT_EQ(open(dir->deviceName(), 1, MODE_APPEND), 54);
-  EXPECT_EQ(findChannel(rt, 1), nullptr);
+  EXPECT_EQ(findChannel(channels, 1), nullptr);
   ASSERT_EQ(open(dir->deviceName(), 2, MODE_INPUT), 0);
-  EXPECT_EQ(findChannel(rt, 2)->deviceKind, DEVICE_OTHER);
-  EXPECT_TRUE(atEndOfFile(rt, 2));
+  EXPECT_EQ(findChannel(channels, 2)->deviceKind, DEVICE_OTHER);
+  EXPECT_TRUE(atEndOfFile(channels, 2));
 }
 
 TEST_F(NativeFilesTest, LinesReachTheDiskAndReadBackAcrossBlocks) {
   const std::string first(200, 'a');
   const std::string name = dir->write("lines.txt", "3\r\n" + first + "\r\nb\nc\rd\x1Atail");
   ASSERT_EQ(open(name, 1, MODE_INPUT), 0);
-  EXPECT_EQ(readNumber(rt, 1), 3);
-  EXPECT_EQ(readLine(rt, 1), first);
-  EXPECT_EQ(readLine(rt, 1), "b\nc");
-  EXPECT_EQ(readLine(rt, 1), "d");
-  EXPECT_TRUE(atEndOfFile(rt, 1));
+  EXPECT_EQ(readNumber(channels, 1), 3);
+  EXPECT_EQ(readLine(channels, 1), first);
+  EXPECT_EQ(readLine(channels, 1), "b\nc");
+  EXPECT_EQ(readLine(channels, 1), "d");
+  EXPECT_TRUE(atEndOfFile(channels, 1));
 
   ASSERT_EQ(open(dir->file("new.txt"), 2, MODE_APPEND), 0);
-  writeLine(rt, 2, "----");
-  closeChannel(rt, 2);
-  EXPECT_EQ(rt.failures.runError, 0);
+  writeLine(channels, 2, "----");
+  closeChannel(channels, 2);
+  EXPECT_EQ(channels.failures.runError, 0);
   EXPECT_EQ(dir->read("new.txt"), "----\r\n");
 }
 

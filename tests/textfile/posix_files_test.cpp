@@ -30,10 +30,10 @@ class PosixFilesTest : public ::testing::Test {
   /// no descriptor behind.
   void expectOpenFails(const std::string& name, std::uint16_t mode, RunError code) {
     const int before = openDescriptorCount();
-    rt.failures.runError = 0;
-    openChannel(rt, name, 1, mode, 128);
-    EXPECT_EQ(rt.failures.runError, code) << name;
-    EXPECT_EQ(findChannel(rt, 1), nullptr) << name;
+    EXPECT_EQ(failureOf(channels.failures, [&] { openChannel(channels, name, 1, mode, 128); }),
+              code)
+        << name;
+    EXPECT_EQ(findChannel(channels, 1), nullptr) << name;
     EXPECT_EQ(openDescriptorCount(), before) << name;
   }
 
@@ -41,7 +41,7 @@ class PosixFilesTest : public ::testing::Test {
   platform::PosixFileSystem posix;
   FaultFileSystem files{posix};
   TestChannels platform{files};
-  ChannelsContext& rt = platform.channels;
+  ChannelsContext& channels = platform.channels;
 };
 
 TEST_F(PosixFilesTest, AnAppendOpenOfAPipeFailsAtTheSeek) {
@@ -54,10 +54,10 @@ TEST_F(PosixFilesTest, AnAppendOpenOfAPipeFailsAtTheSeek) {
 TEST_F(PosixFilesTest, APipeIsReadOneByteAtATime) {
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  openChannel(rt, fifo, 1, MODE_INPUT, 128);
-  ASSERT_EQ(rt.failures.runError, 0) << "opening a pipe without a writer does not wait";
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
+  openChannel(channels, fifo, 1, MODE_INPUT, 128);
+  ASSERT_EQ(channels.failures.runError, 0) << "opening a pipe without a writer does not wait";
+  ASSERT_NE(findChannel(channels, 1), nullptr);
+  EXPECT_EQ(findChannel(channels, 1)->deviceKind, DEVICE_OTHER);
 
   const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
@@ -66,12 +66,12 @@ TEST_F(PosixFilesTest, APipeIsReadOneByteAtATime) {
   ::close(writer);
 
   files.resetCounts();
-  EXPECT_EQ(readLine(rt, 1), "ab");
+  EXPECT_EQ(readLine(channels, 1), "ab");
   EXPECT_EQ(files.calls(FileCall::read), 4) << "a, b, CR, LF";
-  EXPECT_EQ(readLine(rt, 1), "cd");
-  EXPECT_EQ(rt.failures.runError, 0);
-  EXPECT_TRUE(atEndOfFile(rt, 1));
-  closeChannel(rt, 1);
+  EXPECT_EQ(readLine(channels, 1), "cd");
+  EXPECT_EQ(channels.failures.runError, 0);
+  EXPECT_TRUE(atEndOfFile(channels, 1));
+  closeChannel(channels, 1);
 }
 
 TEST_F(PosixFilesTest, AFileWithoutWritePermissionIsRefusedForAppending) {
@@ -92,7 +92,7 @@ TEST_F(PosixFilesTest, ALockHeldByAnotherProcessRefusesTheOpen) {
   LockHolder other(name);
   ASSERT_TRUE(other.holding());
   expectOpenFails(name, MODE_APPEND, 70);
-  writeLine(rt, 1, "never");
+  writeLine(channels, 1, "never");
   other.release();
   EXPECT_EQ(dir.read("target.txt"), "precious\r\n");
 }
@@ -100,12 +100,12 @@ TEST_F(PosixFilesTest, ALockHeldByAnotherProcessRefusesTheOpen) {
 TEST_F(PosixFilesTest, AFileThisRunHoldsIsRefusedAtOnceUnderALinkToIt) {
   const std::string name = dir.write("mine.txt", "abc");
   ASSERT_EQ(::symlink(name.c_str(), dir.file("alias.txt").c_str()), 0);
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  ASSERT_EQ(rt.failures.runError, 0);
-  openChannel(rt, dir.file("alias.txt"), 2, MODE_INPUT, 128);
-  EXPECT_EQ(rt.failures.runError, 70);
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  ASSERT_EQ(channels.failures.runError, 0);
+  openChannel(channels, dir.file("alias.txt"), 2, MODE_INPUT, 128);
+  EXPECT_EQ(channels.failures.runError, 70);
   EXPECT_EQ(platform.process.pauses, 0) << "a run never waits for itself";
-  closeChannel(rt, 1);
+  closeChannel(channels, 1);
 }
 
 TEST_F(PosixFilesTest, ThisProgramsOwnFileIsRefusedAtOnce) {
@@ -186,13 +186,13 @@ TEST_P(LockRefusalTest, AnUnsupportedLockStillOpensAHeldOneDoesNot) {
   platform::PosixFileSystem posix(GetParam().lock);
   FaultFileSystem files{posix};
   TestChannels platform{files};
-  ChannelsContext& rt = platform.channels;
+  ChannelsContext& channels = platform.channels;
 
   const std::string name = dir.write("t.txt", "old\r\n");
-  openChannel(rt, name, 1, MODE_APPEND, 128);
-  EXPECT_EQ(rt.failures.runError, GetParam().expected);
-  writeLine(rt, 1, "new");
-  closeChannel(rt, 1);
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  EXPECT_EQ(channels.failures.runError, GetParam().expected);
+  writeLine(channels, 1, "new");
+  closeChannel(channels, 1);
   EXPECT_EQ(dir.read("t.txt"), GetParam().expected == 0 ? "old\r\nnew\r\n" : "old\r\n");
 }
 

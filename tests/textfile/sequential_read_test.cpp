@@ -18,9 +18,9 @@ class ReadLineTest : public TextFileTest {
   /// atEndOfFile is false before each line and that no read fails.
   Lines readAllLines() {
     Lines lines;
-    while (!atEndOfFile(rt, 1)) {
-      lines.push_back(readLine(rt, 1));
-      EXPECT_EQ(rt.failures.runError, 0) << "after line " << lines.size();
+    while (!atEndOfFile(channels, 1)) {
+      EXPECT_EQ(failureOf(channels.failures, [&] { lines.push_back(readLine(channels, 1)); }), 0)
+          << "after line " << lines.size();
       if (lines.size() > 100) break;
     }
     return lines;
@@ -29,13 +29,9 @@ class ReadLineTest : public TextFileTest {
   /// At the end of the data every read fails with INPUT_PAST_END and the test stays true.
   void expectEndOfData() {
     for (int i = 0; i < 2; ++i) {
-      EXPECT_TRUE(atEndOfFile(rt, 1));
-      rt.failures.runError = 0;
-      EXPECT_EQ(readLine(rt, 1), "");
-      EXPECT_EQ(rt.failures.runError, 62);
-      rt.failures.runError = 0;
-      EXPECT_EQ(readNumber(rt, 1), 0);
-      EXPECT_EQ(rt.failures.runError, 62);
+      EXPECT_TRUE(atEndOfFile(channels, 1));
+      EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readLine(channels, 1), ""); }), 62);
+      EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readNumber(channels, 1), 0); }), 62);
     }
   }
 };
@@ -72,7 +68,7 @@ TEST_F(ReadLineTest, SplitsLinesAtCrWithOneLfAlong) {
     openInput(c.bytes);
     EXPECT_EQ(readAllLines(), c.lines);
     expectEndOfData();
-    closeChannel(rt, 1);
+    closeChannel(channels, 1);
   }
 }
 
@@ -95,16 +91,16 @@ TEST_F(ReadLineTest, CtrlZEndsTheDataForGood) {
     openInput(c.bytes);
     EXPECT_EQ(readAllLines(), c.lines);
     expectEndOfData();
-    EXPECT_EQ(findChannel(rt, 1)->buffer[findChannel(rt, 1)->cursor], 0x1A)
+    EXPECT_EQ(findChannel(channels, 1)->buffer[findChannel(channels, 1)->cursor], 0x1A)
         << "the Ctrl-Z is never consumed";
-    closeChannel(rt, 1);
+    closeChannel(channels, 1);
   }
 }
 
 TEST_F(ReadLineTest, ReadsTheFileInBlocksNotByteByByte) {
   openInput(std::string(1000, 'a'));
   files.resetCounts();
-  EXPECT_EQ(readLine(rt, 1).size(), 1000U);
+  EXPECT_EQ(readLine(channels, 1).size(), 1000U);
   // 872 more bytes in blocks of 128, and the read that finds the end.
   EXPECT_EQ(files.calls(FileCall::read), 8);
 }
@@ -112,29 +108,31 @@ TEST_F(ReadLineTest, ReadsTheFileInBlocksNotByteByByte) {
 TEST_F(ReadLineTest, AFailingReadDropsThePartialLineAndTheNextReadTriesAgain) {
   openInput(std::string(300, 'a') + "\r\nnext\r\n");
   files.failCall(FileCall::read, 30);
-  EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.failures.runError, 72);
-  rt.failures.runError = 0;
-  EXPECT_EQ(readLine(rt, 1), std::string(300 - 128, 'a'))
-      << "the read is tried again from the same offset";
-  EXPECT_EQ(readLine(rt, 1), "next");
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_EQ(readLine(channels, 1), "");
+  EXPECT_EQ(channels.failures.runError, 72);
+  EXPECT_EQ(failureOf(channels.failures,
+                      [&] {
+                        EXPECT_EQ(readLine(channels, 1), std::string(300 - 128, 'a'))
+                            << "the read is tried again from the same offset";
+                        EXPECT_EQ(readLine(channels, 1), "next");
+                      }),
+            0);
 }
 
 TEST_F(ReadLineTest, AFailingSeekIsTriedAgainFromTheSameOffset) {
   openInput(std::string(130, 'a') + "\r\nnext");
   files.failCall(FileCall::seek, 25);
-  EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.failures.runError, 72);
-  EXPECT_EQ(readLine(rt, 1), "aa");
-  EXPECT_EQ(readLine(rt, 1), "next");
+  EXPECT_EQ(readLine(channels, 1), "");
+  EXPECT_EQ(channels.failures.runError, 72);
+  EXPECT_EQ(readLine(channels, 1), "aa");
+  EXPECT_EQ(readLine(channels, 1), "next");
 }
 
 TEST_F(ReadLineTest, AFailureWhileLookingForTheLfAfterACrIsRecorded) {
   openInput(std::string(127, 'a') + "\r\nnext");
   files.failCall(FileCall::read, 30);
-  EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.failures.runError, 72);
+  EXPECT_EQ(readLine(channels, 1), "");
+  EXPECT_EQ(channels.failures.runError, 72);
 }
 
 TEST_F(ReadLineTest, AFatalOsCodeWhileReadingEndsTheProcess) {
@@ -144,15 +142,15 @@ TEST_F(ReadLineTest, AFatalOsCodeWhileReadingEndsTheProcess) {
     EXPECT_THROW(
         {
           try {
-            readLine(rt, 1);
+            readLine(channels, 1);
           } catch (const ProcessExited& exited) {
             EXPECT_EQ(exited.exitCode, 255);
             throw;
           }
         },
         ProcessExited);
-    EXPECT_EQ(rt.failures.runError, 241);
-    closeChannel(rt, 1);
+    EXPECT_EQ(channels.failures.runError, 241);
+    closeChannel(channels, 1);
   }
 }
 
@@ -185,25 +183,25 @@ TEST_F(ReadNumberTest, ReadsOneFieldAndConsumesWhatEndsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     openInput(c.bytes);
-    EXPECT_EQ(readNumber(rt, 1), c.number);
-    EXPECT_EQ(readLine(rt, 1), c.nextLine);
-    EXPECT_EQ(rt.failures.runError, 0);
-    closeChannel(rt, 1);
+    EXPECT_EQ(readNumber(channels, 1), c.number);
+    EXPECT_EQ(readLine(channels, 1), c.nextLine);
+    EXPECT_EQ(channels.failures.runError, 0);
+    closeChannel(channels, 1);
   }
 }
 
 TEST_F(ReadNumberTest, TheEndOfTheDataEndsAField) {
   openInput("5");
-  EXPECT_EQ(readNumber(rt, 1), 5);
-  EXPECT_EQ(rt.failures.runError, 0);
-  EXPECT_TRUE(atEndOfFile(rt, 1));
+  EXPECT_EQ(readNumber(channels, 1), 5);
+  EXPECT_EQ(channels.failures.runError, 0);
+  EXPECT_TRUE(atEndOfFile(channels, 1));
 
-  closeChannel(rt, 1);
+  closeChannel(channels, 1);
   openInput(
       "12\x1a"
       "3");
-  EXPECT_EQ(readNumber(rt, 1), 12);
-  EXPECT_TRUE(atEndOfFile(rt, 1));
+  EXPECT_EQ(readNumber(channels, 1), 12);
+  EXPECT_TRUE(atEndOfFile(channels, 1));
 }
 
 TEST_F(ReadNumberTest, NothingLeftGivesZeroAnd62) {
@@ -212,35 +210,34 @@ TEST_F(ReadNumberTest, NothingLeftGivesZeroAnd62) {
                                   "7",
                                   "\x1a"}) {
     openInput(bytes);
-    rt.failures.runError = 0;
-    EXPECT_EQ(readNumber(rt, 1), 0);
-    EXPECT_EQ(rt.failures.runError, 62) << '"' << bytes << '"';
-    closeChannel(rt, 1);
+    EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readNumber(channels, 1), 0); }), 62)
+        << '"' << bytes << '"';
+    closeChannel(channels, 1);
   }
 }
 
 TEST_F(ReadNumberTest, AFieldEndsAfter255Characters) {
   const std::string field = "1" + std::string(254, '0');
   openInput(field + "5\r\nnext\r\n");
-  EXPECT_EQ(readNumber(rt, 1), parseNumber(field));
-  EXPECT_EQ(readNumber(rt, 1), 5) << "the 256th character starts the next field";
-  EXPECT_EQ(readLine(rt, 1), "next");
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_EQ(readNumber(channels, 1), parseNumber(field));
+  EXPECT_EQ(readNumber(channels, 1), 5) << "the 256th character starts the next field";
+  EXPECT_EQ(readLine(channels, 1), "next");
+  EXPECT_EQ(channels.failures.runError, 0);
 }
 
 TEST_F(ReadNumberTest, AQuoteAfterA255CharacterFieldIsConsumed) {
   const std::string field(255, '2');
   openInput(field + "\",7\r\n");
-  EXPECT_EQ(readNumber(rt, 1), parseNumber(field));
-  EXPECT_EQ(readNumber(rt, 1), 7);
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_EQ(readNumber(channels, 1), parseNumber(field));
+  EXPECT_EQ(readNumber(channels, 1), 7);
+  EXPECT_EQ(channels.failures.runError, 0);
 }
 
 TEST_F(ReadNumberTest, AFailingReadGivesZeroAndTheMappedCode) {
   openInput(std::string(127, ' ') + "42\r\n");
   files.failCall(FileCall::read, 5);
-  EXPECT_EQ(readNumber(rt, 1), 0);
-  EXPECT_EQ(rt.failures.runError, 70);
+  EXPECT_EQ(readNumber(channels, 1), 0);
+  EXPECT_EQ(channels.failures.runError, 70);
 }
 
 // --------------------------------------------------------------- atEndOfFile
@@ -249,23 +246,23 @@ class AtEndOfFileTest : public TextFileTest {};
 
 TEST_F(AtEndOfFileTest, ConsumesNothing) {
   openInput("a\r\nb");
-  EXPECT_FALSE(atEndOfFile(rt, 1));
-  EXPECT_FALSE(atEndOfFile(rt, 1));
-  EXPECT_EQ(readLine(rt, 1), "a");
-  EXPECT_FALSE(atEndOfFile(rt, 1));
-  EXPECT_EQ(readLine(rt, 1), "b");
-  EXPECT_TRUE(atEndOfFile(rt, 1));
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_FALSE(atEndOfFile(channels, 1));
+  EXPECT_FALSE(atEndOfFile(channels, 1));
+  EXPECT_EQ(readLine(channels, 1), "a");
+  EXPECT_FALSE(atEndOfFile(channels, 1));
+  EXPECT_EQ(readLine(channels, 1), "b");
+  EXPECT_TRUE(atEndOfFile(channels, 1));
+  EXPECT_EQ(channels.failures.runError, 0);
 }
 
 TEST_F(AtEndOfFileTest, AFailingRefillIsTheEndWithTheMappedCode) {
   openInput(std::string(126, 'a') + "\r\nb");
-  EXPECT_EQ(readLine(rt, 1), std::string(126, 'a'));
+  EXPECT_EQ(readLine(channels, 1), std::string(126, 'a'));
   files.failCall(FileCall::read, 5);
-  EXPECT_TRUE(atEndOfFile(rt, 1));
-  EXPECT_EQ(rt.failures.runError, 70);
-  EXPECT_FALSE(atEndOfFile(rt, 1)) << "the next look reads again";
-  EXPECT_EQ(readLine(rt, 1), "b");
+  EXPECT_TRUE(atEndOfFile(channels, 1));
+  EXPECT_EQ(channels.failures.runError, 70);
+  EXPECT_FALSE(atEndOfFile(channels, 1)) << "the next look reads again";
+  EXPECT_EQ(readLine(channels, 1), "b");
 }
 
 // ------------------------------------------------- channels of the wrong kind
@@ -288,15 +285,13 @@ TEST_F(ReadChannelTest, NotOpenOrNotForInputGivesNeutralResults) {
       {3, 54, 54, false, 0},   // open for appending
   };
   for (const Case& c : cases) {
-    rt.failures.runError = 0;
-    EXPECT_EQ(readLine(rt, c.number), "");
-    EXPECT_EQ(rt.failures.runError, c.lineCode);
-    rt.failures.runError = 0;
-    EXPECT_EQ(readNumber(rt, c.number), 0);
-    EXPECT_EQ(rt.failures.runError, c.numberCode);
-    rt.failures.runError = 0;
-    EXPECT_EQ(atEndOfFile(rt, c.number), c.end);
-    EXPECT_EQ(rt.failures.runError, c.endCode);
+    EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readLine(channels, c.number), ""); }),
+              c.lineCode);
+    EXPECT_EQ(failureOf(channels.failures, [&] { EXPECT_EQ(readNumber(channels, c.number), 0); }),
+              c.numberCode);
+    EXPECT_EQ(
+        failureOf(channels.failures, [&] { EXPECT_EQ(atEndOfFile(channels, c.number), c.end); }),
+        c.endCode);
   }
   EXPECT_EQ(files.calls(FileCall::read), 0);
   EXPECT_EQ(files.calls(FileCall::seek), 0);
@@ -306,19 +301,19 @@ TEST_F(ReadChannelTest, NotOpenOrNotForInputGivesNeutralResults) {
 
 TEST_F(ReadChannelTest, ADeviceIsReadOneByteAtATime) {
   memory.addDevice("pipe", "ab\r\ncd");
-  openChannel(rt, "pipe", 1, MODE_INPUT, 128);
-  ASSERT_EQ(rt.failures.runError, 0);
-  ASSERT_NE(findChannel(rt, 1), nullptr);
-  EXPECT_EQ(findChannel(rt, 1)->deviceKind, DEVICE_OTHER);
+  openChannel(channels, "pipe", 1, MODE_INPUT, 128);
+  ASSERT_EQ(channels.failures.runError, 0);
+  ASSERT_NE(findChannel(channels, 1), nullptr);
+  EXPECT_EQ(findChannel(channels, 1)->deviceKind, DEVICE_OTHER);
 
   files.resetCounts();
-  EXPECT_EQ(readLine(rt, 1), "ab");
+  EXPECT_EQ(readLine(channels, 1), "ab");
   EXPECT_EQ(files.calls(FileCall::read), 4) << "a, b, CR, LF";
-  EXPECT_EQ(readLine(rt, 1), "cd");
-  EXPECT_EQ(rt.failures.runError, 0);
-  EXPECT_TRUE(atEndOfFile(rt, 1));
-  EXPECT_EQ(readLine(rt, 1), "");
-  EXPECT_EQ(rt.failures.runError, 62);
+  EXPECT_EQ(readLine(channels, 1), "cd");
+  EXPECT_EQ(channels.failures.runError, 0);
+  EXPECT_TRUE(atEndOfFile(channels, 1));
+  EXPECT_EQ(readLine(channels, 1), "");
+  EXPECT_EQ(channels.failures.runError, 62);
 }
 
 // ------------------------------------------------------ files with LF line ends
@@ -348,25 +343,26 @@ TEST_F(LfLineEndsTest, TheFirstLineEndMetDecides) {
     SCOPED_TRACE(c.what);
     openInput(c.bytes);
     LineEnds ends = LineEnds::firstLineEndDecides;
-    EXPECT_EQ(readNumber(rt, 1, ends), c.number);
+    EXPECT_EQ(readNumber(channels, 1, ends), c.number);
     Lines lines;
-    while (!atEndOfFile(rt, 1) && lines.size() < 100) lines.push_back(readLine(rt, 1, ends));
+    while (!atEndOfFile(channels, 1) && lines.size() < 100)
+      lines.push_back(readLine(channels, 1, ends));
     EXPECT_EQ(ends, c.settled);
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(rt.failures.runError, 0);
-    closeChannel(rt, 1);
+    EXPECT_EQ(channels.failures.runError, 0);
+    closeChannel(channels, 1);
   }
 }
 
 TEST_F(LfLineEndsTest, ADeviceIsSettledTheSameWay) {
   memory.addDevice("pipe", "2\nA\nB\r\n");
-  openChannel(rt, "pipe", 1, MODE_INPUT, 128);
+  openChannel(channels, "pipe", 1, MODE_INPUT, 128);
   LineEnds ends = LineEnds::firstLineEndDecides;
-  EXPECT_EQ(readNumber(rt, 1, ends), 2);
-  EXPECT_EQ(readLine(rt, 1, ends), "A");
-  EXPECT_EQ(readLine(rt, 1, ends), "B");
+  EXPECT_EQ(readNumber(channels, 1, ends), 2);
+  EXPECT_EQ(readLine(channels, 1, ends), "A");
+  EXPECT_EQ(readLine(channels, 1, ends), "B");
   EXPECT_EQ(ends, LineEnds::crOrLf);
-  EXPECT_EQ(rt.failures.runError, 0);
+  EXPECT_EQ(channels.failures.runError, 0);
 }
 
 TEST_F(LfLineEndsTest, LfCrLfAndALoneCrEachEndOneLine) {
@@ -392,10 +388,11 @@ TEST_F(LfLineEndsTest, LfCrLfAndALoneCrEachEndOneLine) {
     openInput(c.bytes);
     Lines lines;
     LineEnds ends = LineEnds::crOrLf;
-    while (!atEndOfFile(rt, 1) && lines.size() < 100) lines.push_back(readLine(rt, 1, ends));
+    while (!atEndOfFile(channels, 1) && lines.size() < 100)
+      lines.push_back(readLine(channels, 1, ends));
     EXPECT_EQ(lines, c.lines);
-    EXPECT_EQ(rt.failures.runError, 0);
-    closeChannel(rt, 1);
+    EXPECT_EQ(channels.failures.runError, 0);
+    closeChannel(channels, 1);
   }
 }
 
@@ -418,10 +415,10 @@ TEST_F(LfLineEndsTest, AnLfEndsANumericField) {
     SCOPED_TRACE(c.what);
     openInput(c.bytes);
     LineEnds ends = LineEnds::crOrLf;
-    EXPECT_EQ(readNumber(rt, 1, ends), c.number);
-    EXPECT_EQ(readLine(rt, 1, ends), c.nextLine);
-    EXPECT_EQ(rt.failures.runError, 0);
-    closeChannel(rt, 1);
+    EXPECT_EQ(readNumber(channels, 1, ends), c.number);
+    EXPECT_EQ(readLine(channels, 1, ends), c.nextLine);
+    EXPECT_EQ(channels.failures.runError, 0);
+    closeChannel(channels, 1);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/run_error.h"
 #include "support/fault_file_system.h"
 #include "support/test_contexts.h"
 #include "support/test_folder.h"
@@ -21,24 +22,26 @@ class TextFileTest : public ::testing::Test {
   platform::MemoryFileSystem& memory = dir.memory();
   FaultFileSystem files{memory};
   TestChannels platform{files};
-  ChannelsContext& rt = platform.channels;
+  ChannelsContext& channels = platform.channels;
 
   /// Writes `bytes` to `name` and opens it for input on `number`.
   void openInput(std::string_view bytes, std::int16_t number = 1,
                  std::string_view name = "in.txt") {
-    rt.failures.runError = 0;
-    openChannel(rt, dir.write(name, bytes), number, MODE_INPUT, 128);
-    ASSERT_EQ(rt.failures.runError, 0);
-    ASSERT_NE(findChannel(rt, number), nullptr);
+    ASSERT_EQ(
+        failureOf(channels.failures,
+                  [&] { openChannel(channels, dir.write(name, bytes), number, MODE_INPUT, 128); }),
+        0);
+    ASSERT_NE(findChannel(channels, number), nullptr);
   }
 
   /// Writes `bytes` to `name` and opens it for appending on `number`.
   void openAppend(std::string_view bytes, std::int16_t number = 1,
                   std::string_view name = "out.txt") {
-    rt.failures.runError = 0;
-    openChannel(rt, dir.write(name, bytes), number, MODE_APPEND, 128);
-    ASSERT_EQ(rt.failures.runError, 0);
-    ASSERT_NE(findChannel(rt, number), nullptr);
+    ASSERT_EQ(
+        failureOf(channels.failures,
+                  [&] { openChannel(channels, dir.write(name, bytes), number, MODE_APPEND, 128); }),
+        0);
+    ASSERT_NE(findChannel(channels, number), nullptr);
   }
 };
 
