@@ -4,7 +4,7 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
 //     fuzz/number_text_fuzz.cpp src/numtext/number_parse.cpp \
 //     src/numtext/number_format.cpp src/numtext/reply_fields.cpp \
-//     src/numtext/integer_conversion.cpp src/numtext/extended.cpp <console library> \
+//     src/numtext/integer_conversion.cpp src/numtext/extended.cpp \
 //     -o number_text_fuzz
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <utility>
 
-#include "console/screen_output.h"
 #include "numtext/exact_powers.h"
 #include "numtext/extended_bits.h"
 #include "numtext/number_parse.h"
@@ -22,8 +21,6 @@ namespace {
 
 /// N always holds this many leading digits of the value.
 constexpr int HELD_DIGITS = 18;
-/// printNumber's precision.
-constexpr int PRINTED_DIGITS = 7;
 /// 19728 / 2^16 is a little below log10(2), so e * 19728 >> 16 never
 /// overestimates the decimal exponent of a value >= 1, and overestimates it
 /// by at most one below 1.
@@ -41,13 +38,12 @@ struct DigitString {
   bool negative = false;
 };
 
-/// The fixed area a screen form is built in. The longest form is a sign,
-/// 18 digits, a point, "E", an exponent sign, 4 exponent digits and a blank.
+/// The fixed area a screen form is built in.
 class NumberText {
  public:
   void put(char c) {
-    assert(length_ < bytes_.size() && "a screen form outgrew its area");
-    bytes_[length_++] = c;
+    assert(form_.length < form_.bytes.size() && "a screen form outgrew its area");
+    form_.bytes[form_.length++] = c;
   }
   void put(std::string_view bytes) {
     for (const char c : bytes) put(c);
@@ -66,30 +62,30 @@ class NumberText {
   }
   /// Room for `count` bytes written in place, back to front.
   char* reserve(std::size_t count) {
-    assert(length_ + count <= bytes_.size() && "a screen form outgrew its area");
-    char* const start = bytes_.data() + length_;
-    length_ += count;
+    assert(form_.length + count <= form_.bytes.size() && "a screen form outgrew its area");
+    char* const start = form_.bytes.data() + form_.length;
+    form_.length += count;
     return start;
   }
-  std::string_view view() const { return {bytes_.data(), length_}; }
+  std::string_view view() const { return form_.view(); }
+  const ScreenForm& form() const { return form_; }
   /// The bytes as a Text. The first SMALL_TEXT bytes, which fit the Text's
   /// own small buffer, go over as a copy of fixed length that needs no
   /// library call; the Text is then cut to length or gets the rest.
   Text toText() const {
     Text text(SMALL_TEXT, ' ');
-    std::copy_n(bytes_.begin(), SMALL_TEXT, text.begin());
-    if (length_ <= SMALL_TEXT) {
-      text.resize(length_);
+    std::copy_n(form_.bytes.begin(), SMALL_TEXT, text.begin());
+    if (form_.length <= SMALL_TEXT) {
+      text.resize(form_.length);
     } else {
-      text.append(bytes_.data() + SMALL_TEXT, length_ - SMALL_TEXT);
+      text.append(form_.bytes.data() + SMALL_TEXT, form_.length - SMALL_TEXT);
     }
     return text;
   }
 
  private:
   static constexpr std::size_t SMALL_TEXT = 15;
-  std::array<char, 32> bytes_{};
-  std::size_t length_ = 0;
+  ScreenForm form_;
 };
 
 DigitString zeroDigits(int count) {
@@ -379,10 +375,10 @@ Text formatNumber(Extended value, int digitCount) {
   return text.toText();
 }
 
-void printNumber(ScreenContext& screen, Extended value) {
+ScreenForm screenForm(Extended value, int digitCount) {
   NumberText text;
-  putScreenForm(text, value, PRINTED_DIGITS);
-  writeAtCursor(screen, text.view());
+  putScreenForm(text, value, digitCount);
+  return text.form();
 }
 
 }  // namespace kestrune
