@@ -4,7 +4,7 @@
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc \
 //     fuzz/number_text_fuzz.cpp src/numtext/number_parse.cpp \
 //     src/numtext/number_format.cpp src/numtext/reply_fields.cpp \
-//     src/numtext/integer_conversion.cpp src/numtext/extended.cpp <console library> \
+//     src/numtext/integer_conversion.cpp src/numtext/extended.cpp \
 //     -o number_text_fuzz
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "numtext/extended_bits.h"
 #include "numtext/integer_conversion.h"
 #include "numtext/number_format.h"
 #include "numtext/number_parse.h"
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint16_t signExponent = 0;
     std::memcpy(&significand, data, sizeof significand);
     std::memcpy(&signExponent, data + 8, sizeof signExponent);
-    const kestrune::Extended value = kestrune::extendedFromBits(signExponent, significand);
+    const kestrune::Extended value = kestrune::Extended::fromBits(signExponent, significand);
     checkScreenForm(value);
     for (int digits = 1; digits <= 18; ++digits) (void)kestrune::formatNumber(value, digits);
   }

@@ -1,13 +1,13 @@
 // The powers of ten that an Extended holds exactly, taken apart for integer
 // arithmetic: up to them a scaling's products are exact, so one product or
-// quotient with one rounding gives the scaled value.
+// quotient with one rounding gives the scaled value. The integer powers of
+// ten that cut numbers into digits are read off the same table.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 
 #include "numtext/extended.h"
 #include "numtext/wide_arithmetic.h"
@@ -44,7 +44,7 @@ struct ExactPower {
   std::uint64_t reciprocal;  ///< reciprocalOf(significand)
 };
 
-/// 10^0 to 10^LARGEST_EXACT_POWER.
+/// 10^0 to 10^LARGEST_EXACT_POWER, made from 5^k: 10^k = 5^k * 2^k.
 inline constexpr std::array<ExactPower, LARGEST_EXACT_POWER + 1> EXACT_POWERS = [] {
   std::array<ExactPower, LARGEST_EXACT_POWER + 1> powers{};
   std::uint64_t odd = 1;  // 5^k
@@ -57,22 +57,16 @@ inline constexpr std::array<ExactPower, LARGEST_EXACT_POWER + 1> EXACT_POWERS = 
   return powers;
 }();
 
-/// 10^p, and the largest M for which M * 10^p still fits 64 bits.
-struct IntegerPower {
-  std::uint64_t power;
-  std::uint64_t largestFactor;
-};
-
-/// 10^0 to 10^LARGEST_INTEGER_POWER.
-inline constexpr std::array<IntegerPower, LARGEST_INTEGER_POWER + 1> INTEGER_POWERS = [] {
-  std::array<IntegerPower, LARGEST_INTEGER_POWER + 1> powers{};
-  std::uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = {power, std::numeric_limits<std::uint64_t>::max() / power};
-    power *= 10;
-  }
+/// 10^0 to 10^LARGEST_INTEGER_POWER as integers, read off EXACT_POWERS: for
+/// these the significand holds the whole power, shifted up to its top bit.
+inline constexpr std::array<std::uint64_t, LARGEST_INTEGER_POWER + 1> INTEGER_POWERS = [] {
+  std::array<std::uint64_t, LARGEST_INTEGER_POWER + 1> powers{};
+  for (std::size_t k = 0; k < powers.size(); ++k)
+    powers[k] = EXACT_POWERS[k].significand >> (63 - EXACT_POWERS[k].exponent);
   return powers;
 }();
+static_assert(INTEGER_POWERS[1] == 10 &&
+              INTEGER_POWERS[LARGEST_INTEGER_POWER] == 10'000'000'000'000'000'000U);
 
 /// A positive finite value taken apart: significand * 2^(exponent - 63),
 /// the significand's top bit set.

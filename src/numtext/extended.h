@@ -81,7 +81,7 @@ class Extended {
 };
 
 /// `value` rounded to an integral value, ties to even; the sign of a zero
-/// result follows `value`. Infinities stay, NaNs stay NaNs.
+/// result follows `value`. Infinities stay; a NaN comes back quieted.
 Extended roundToIntegral(Extended value);
 
 /// True for the NaNs and for the patterns the x87 refuses as operands.

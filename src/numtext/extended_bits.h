@@ -15,11 +15,6 @@ struct ExtendedBits {
   friend bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
 };
 
-/// The Extended value with the given fields (usable in constant expressions).
-constexpr Extended extendedFromBits(std::uint16_t signExponent, std::uint64_t significand) {
-  return Extended::fromBits(signExponent, significand);
-}
-
 /// The fields of `value`.
 constexpr ExtendedBits bitsOf(Extended value) {
   return {value.signExponent(), value.significand()};

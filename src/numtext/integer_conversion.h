@@ -9,13 +9,6 @@
 
 namespace kestrune {
 
-/// The integral value nearest to `value`, ties to even; the sign of a zero
-/// result follows `value`. Infinities and NaNs come back unchanged (a
-/// signalling NaN quieted).
-inline Extended roundHalfEven(Extended value) {
-  return roundToIntegral(value);
-}
-
 /// `value` rounded to nearest, ties to even. A rounded value outside
 /// -32768..32767, and a NaN, give -32768.
 std::int16_t roundToInt16(Extended value);

@@ -10,10 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "console/screen_output.h"
 #include "numtext/exact_powers.h"
 #include "numtext/extended_bits.h"
-#include "numtext/integer_conversion.h"
 #include "numtext/number_parse.h"
 #include "numtext/wide_arithmetic.h"
 
@@ -23,8 +21,6 @@ namespace {
 
 /// N always holds this many leading digits of the value.
 constexpr int HELD_DIGITS = 18;
-/// printNumber's precision.
-constexpr int PRINTED_DIGITS = 7;
 /// 19728 / 2^16 is a little below log10(2), so e * 19728 >> 16 never
 /// overestimates the decimal exponent of a value >= 1, and overestimates it
 /// by at most one below 1.
@@ -32,17 +28,6 @@ constexpr int LOG10_2_NUMERATOR = 19728;
 constexpr int LOG10_2_SHIFT = 16;
 /// The point position that infinity shows with (as "E+998").
 constexpr int INFINITY_POINT_POSITION = 999;
-
-/// 10^0 to 10^18 as integers, for cutting N into digits.
-constexpr std::array<std::uint64_t, HELD_DIGITS + 1> POWERS_OF_TEN_64 = [] {
-  std::array<std::uint64_t, HELD_DIGITS + 1> powers{};
-  std::uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
 
 /// The digits to show, before any layout, as the integer they spell: `count`
 /// digits (leading ones non-zero), or 0 for a value that shows as zero.
@@ -53,13 +38,12 @@ struct DigitString {
   bool negative = false;
 };
 
-/// The fixed area a screen form is built in. The longest form is a sign,
-/// 18 digits, a point, "E", an exponent sign, 4 exponent digits and a blank.
+/// The fixed area a screen form is built in.
 class NumberText {
  public:
   void put(char c) {
-    assert(length_ < bytes_.size() && "a screen form outgrew its area");
-    bytes_[length_++] = c;
+    assert(form_.length < form_.bytes.size() && "a screen form outgrew its area");
+    form_.bytes[form_.length++] = c;
   }
   void put(std::string_view bytes) {
     for (const char c : bytes) put(c);
@@ -78,30 +62,30 @@ class NumberText {
   }
   /// Room for `count` bytes written in place, back to front.
   char* reserve(std::size_t count) {
-    assert(length_ + count <= bytes_.size() && "a screen form outgrew its area");
-    char* const start = bytes_.data() + length_;
-    length_ += count;
+    assert(form_.length + count <= form_.bytes.size() && "a screen form outgrew its area");
+    char* const start = form_.bytes.data() + form_.length;
+    form_.length += count;
     return start;
   }
-  std::string_view view() const { return {bytes_.data(), length_}; }
+  std::string_view view() const { return form_.view(); }
+  const ScreenForm& form() const { return form_; }
   /// The bytes as a Text. The first SMALL_TEXT bytes, which fit the Text's
   /// own small buffer, go over as a copy of fixed length that needs no
   /// library call; the Text is then cut to length or gets the rest.
   Text toText() const {
     Text text(SMALL_TEXT, ' ');
-    std::copy_n(bytes_.begin(), SMALL_TEXT, text.begin());
-    if (length_ <= SMALL_TEXT) {
-      text.resize(length_);
+    std::copy_n(form_.bytes.begin(), SMALL_TEXT, text.begin());
+    if (form_.length <= SMALL_TEXT) {
+      text.resize(form_.length);
     } else {
-      text.append(bytes_.data() + SMALL_TEXT, length_ - SMALL_TEXT);
+      text.append(form_.bytes.data() + SMALL_TEXT, form_.length - SMALL_TEXT);
     }
     return text;
   }
 
  private:
   static constexpr std::size_t SMALL_TEXT = 15;
-  std::array<char, 32> bytes_{};
-  std::size_t length_ = 0;
+  ScreenForm form_;
 };
 
 DigitString zeroDigits(int count) {
@@ -110,7 +94,7 @@ DigitString zeroDigits(int count) {
 
 /// `count` nines: the digits infinity shows with.
 DigitString nines(int count, bool negative) {
-  return {POWERS_OF_TEN_64[static_cast<std::size_t>(count)] - 1, count, INFINITY_POINT_POSITION,
+  return {INTEGER_POWERS[static_cast<std::size_t>(count)] - 1, count, INFINITY_POINT_POSITION,
           negative};
 }
 
@@ -144,7 +128,7 @@ struct LeadingDigits {
 
 /// The integer nearest to a * 10^p (ties to even) after a * 10^p was
 /// rounded to 64 significant bits: the two roundings of the scaling and of
-/// roundHalfEven, done on the fields while 10^|p| is exact. A value scaled
+/// roundToIntegral, done on the fields while 10^|p| is exact. A value scaled
 /// to 18 digits stays below 2^64.
 std::uint64_t roundedScaledInteger(const ExtendedBits& a, int p) {
   const PositiveValue x{a.significand,
@@ -163,12 +147,12 @@ std::uint64_t roundedScaledInteger(const ExtendedBits& a, int p) {
 /// is exact, else through the Extended scaling.
 std::uint64_t scaledInteger(Extended magnitude, const ExtendedBits& bits, int p) {
   if (p >= -LARGEST_EXACT_POWER && p <= LARGEST_EXACT_POWER) return roundedScaledInteger(bits, p);
-  return integerOf(roundHalfEven(scaleByPowerOfTen(magnitude, p)));
+  return integerOf(roundToIntegral(scaleByPowerOfTen(magnitude, p)));
 }
 
 LeadingDigits scaleToHeldDigits(Extended magnitude, const ExtendedBits& bits, int exponent) {
   std::uint64_t n = scaledInteger(magnitude, bits, HELD_DIGITS - 1 - exponent);
-  if (n >= POWERS_OF_TEN_64[HELD_DIGITS]) {
+  if (n >= INTEGER_POWERS[HELD_DIGITS]) {
     // N / 10 rounded to an integer, ties to even. Done on the integer: with
     // N below 2^64 the Extended quotient is exactly halfway only for a last
     // digit of 5 and lands on the same side of it for every other digit.
@@ -190,10 +174,10 @@ std::optional<LeadingDigits> wholeNumberLeadingDigits(const ExtendedBits& bits,
   const std::uint64_t fractionMask = (std::uint64_t{1} << fractionBits) - 1;
   if ((bits.significand & fractionMask) != 0) return std::nullopt;
   const std::uint64_t whole = bits.significand >> fractionBits;
-  if (whole >= POWERS_OF_TEN_64[HELD_DIGITS]) return std::nullopt;
+  if (whole >= INTEGER_POWERS[HELD_DIGITS]) return std::nullopt;
   int digits = 1;
-  while (whole >= POWERS_OF_TEN_64[static_cast<std::size_t>(digits)]) ++digits;
-  return LeadingDigits{whole * POWERS_OF_TEN_64[static_cast<std::size_t>(HELD_DIGITS - digits)],
+  while (whole >= INTEGER_POWERS[static_cast<std::size_t>(digits)]) ++digits;
+  return LeadingDigits{whole * INTEGER_POWERS[static_cast<std::size_t>(HELD_DIGITS - digits)],
                        digits - 1};
 }
 
@@ -203,7 +187,7 @@ LeadingDigits leadingDigits(Extended magnitude, const ExtendedBits& bits, int bi
   // >> on a negative value rounds toward minus infinity, as the estimate must.
   const int estimate = (binaryExponent * LOG10_2_NUMERATOR) >> LOG10_2_SHIFT;
   const LeadingDigits lead = scaleToHeldDigits(magnitude, bits, estimate);
-  if (lead.n >= POWERS_OF_TEN_64[HELD_DIGITS - 1]) return lead;
+  if (lead.n >= INTEGER_POWERS[HELD_DIGITS - 1]) return lead;
   // Far below 1 the estimate can be one too high.
   return scaleToHeldDigits(magnitude, bits, lead.exponent - 1);
 }
@@ -222,7 +206,7 @@ constexpr std::array<char, 200> DIGIT_PAIRS = [] {
 /// which compiles to a multiplication.
 template <std::size_t COUNT>
 std::uint64_t leadingDigitsOf(std::uint64_t n) {
-  return n / POWERS_OF_TEN_64[HELD_DIGITS - 1 - COUNT];
+  return n / INTEGER_POWERS[HELD_DIGITS - 1 - COUNT];
 }
 
 /// leadingDigitsOf for every count below HELD_DIGITS.
@@ -241,8 +225,8 @@ DigitString roundedDigits(std::uint64_t n, int exponent, int count, bool negativ
     kept = withRoundingDigit / 10;
     const std::uint64_t roundingDigit = withRoundingDigit % 10;
     if (roundingDigit > 5 || (roundingDigit == 5 && (kept & 1) != 0)) ++kept;
-    if (kept == POWERS_OF_TEN_64[index(count)]) {
-      kept = POWERS_OF_TEN_64[index(count - 1)];
+    if (kept == INTEGER_POWERS[index(count)]) {
+      kept = INTEGER_POWERS[index(count - 1)];
       ++exponent;
     }
   }
@@ -254,7 +238,7 @@ DigitString ordinaryDigits(Extended value, const ExtendedBits& bits, int count) 
   const Extended magnitude = negative ? -value : value;
   const int binaryExponent = (bits.signExponent & EXTENDED_EXPONENT_MAX) - EXTENDED_EXPONENT_BIAS;
   const LeadingDigits lead = leadingDigits(magnitude, bits, binaryExponent);
-  assert(lead.n >= POWERS_OF_TEN_64[HELD_DIGITS - 1] && lead.n < POWERS_OF_TEN_64[HELD_DIGITS] &&
+  assert(lead.n >= INTEGER_POWERS[HELD_DIGITS - 1] && lead.n < INTEGER_POWERS[HELD_DIGITS] &&
          "N must hold exactly 18 digits");
   return roundedDigits(lead.n, lead.exponent, count, negative);
 }
@@ -274,10 +258,10 @@ DigitString digitString(Extended value, int count) {
 
 /// How many decimal digits `value` has (1 for 0).
 int decimalDigitCount(std::uint64_t value) {
-  // bit length * 1233 / 4096 is log10 of the bit's power, rounded down.
+  // bit length * 1233 / 4096 is log10 of the bit's power, rounded down: at
+  // most 19, which the table still holds.
   const auto guess = static_cast<std::size_t>(((64 - std::countl_zero(value | 1)) * 1233) >> 12);
-  return static_cast<int>(guess) +
-         (guess < POWERS_OF_TEN_64.size() && value >= POWERS_OF_TEN_64[guess] ? 1 : 0);
+  return static_cast<int>(guess) + (value >= INTEGER_POWERS[guess] ? 1 : 0);
 }
 
 /// Writes `value` in decimal, back to front, two digits at a time.
@@ -370,7 +354,7 @@ bool putWholeForm(NumberText& out, const ExtendedBits& bits, int count) {
   const int fractionBits = 63 - binaryExponent;
   if ((bits.significand & ((std::uint64_t{1} << fractionBits) - 1)) != 0) return false;
   const std::uint64_t whole = bits.significand >> fractionBits;
-  if (whole >= POWERS_OF_TEN_64[static_cast<std::size_t>(count)]) return false;
+  if (whole >= INTEGER_POWERS[static_cast<std::size_t>(count)]) return false;
   out.put((bits.signExponent >> 15) != 0 ? '-' : ' ');
   putWhole(out, whole);
   out.put(' ');
@@ -391,10 +375,10 @@ Text formatNumber(Extended value, int digitCount) {
   return text.toText();
 }
 
-void printNumber(ScreenContext& screen, Extended value) {
+ScreenForm screenForm(Extended value, int digitCount) {
   NumberText text;
-  putScreenForm(text, value, PRINTED_DIGITS);
-  writeAtCursor(screen, text.view());
+  putScreenForm(text, value, digitCount);
+  return text.form();
 }
 
 }  // namespace kestrune

@@ -2,12 +2,24 @@
 // plain decimal form or with a decimal exponent, and one trailing blank.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 #include "frame/basic_types.h"
 #include "numtext/extended.h"
 
 namespace kestrune {
 
-struct ScreenContext;
+/// A screen form in a fixed area of its own, room enough for the longest
+/// (a sign, 18 digits, a point, "E", an exponent sign, 4 exponent digits and
+/// a blank): making one allocates nothing.
+struct ScreenForm {
+  std::array<char, 32> bytes{};
+  std::size_t length = 0;
+
+  std::string_view view() const { return {bytes.data(), length}; }
+};
 
 /// `value` with `digitCount` significant digits (1 to 18; a count outside
 /// that range is taken as the nearer end), trailing zeros dropped: plain when
@@ -16,8 +28,7 @@ struct ScreenContext;
 /// infinity gives nines with the exponent 998. Never fails.
 Text formatNumber(Extended value, int digitCount);
 
-/// Prints `value` with 7 digits at the cursor, wrapping and scrolling like
-/// any printed text. Allocates nothing and records no failure.
-void printNumber(ScreenContext& screen, Extended value);
+/// The bytes formatNumber gives, without making a Text.
+ScreenForm screenForm(Extended value, int digitCount);
 
 }  // namespace kestrune

@@ -13,7 +13,7 @@ namespace kestrune {
 namespace {
 
 /// A decimal at or above 10^4932 reads as this value rather than overflowing.
-constexpr Extended TWO_POW_127 = extendedFromBits(0x407E, 0x8000000000000000);
+constexpr Extended TWO_POW_127 = Extended::fromBits(0x407E, 0x8000000000000000);
 /// The decimal exponent K (value = 0.d1d2... * 10^K) from which the
 /// magnitude is 2^127, and at or below whose negative it is zero.
 constexpr std::int64_t DECIMAL_EXPONENT_LIMIT = 4933;
@@ -35,8 +35,8 @@ constexpr unsigned LARGE_POWER_REACH = 1U << POWERS_OF_TEN.large.size();
 [[gnu::noinline]] Extended divideByExactPower(std::uint64_t m, int k) {
   const int shift = std::countl_zero(m);
   const PositiveValue q = dividedByExactPower({m << shift, 63 - shift}, k);
-  return extendedFromBits(static_cast<std::uint16_t>(q.exponent + EXTENDED_EXPONENT_BIAS),
-                          q.significand);
+  return Extended::fromBits(static_cast<std::uint16_t>(q.exponent + EXTENDED_EXPONENT_BIAS),
+                            q.significand);
 }
 
 /// M * 10^p through the short cuts, when one covers it: the integer exact,
@@ -46,9 +46,9 @@ bool scaledExactly(std::uint64_t digits, int p, Extended& value) {
   if (p == 0) {
     value = digits;
   } else if (p > 0 && p <= LARGEST_INTEGER_POWER) {
-    const IntegerPower& power = INTEGER_POWERS[static_cast<std::size_t>(p)];
-    if (digits > power.largestFactor) return false;
-    value = digits * power.power;
+    const UInt128 product = multiplyWide(digits, INTEGER_POWERS[static_cast<std::size_t>(p)]);
+    if (product.high != 0) return false;
+    value = product.low;
   } else if (p < 0 && p >= -LARGEST_EXACT_POWER) {
     value = divideByExactPower(digits, -p);
   } else {

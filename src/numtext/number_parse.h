@@ -9,7 +9,6 @@
 
 #include "frame/basic_types.h"
 #include "numtext/extended.h"
-#include "numtext/extended_bits.h"
 
 namespace kestrune {
 
@@ -29,18 +28,18 @@ struct PowerOfTenTable {
 inline constexpr PowerOfTenTable POWERS_OF_TEN = {
     {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000},
     {
-        extendedFromBits(0x4019, 0xBEBC200000000000),  // 10^8
-        extendedFromBits(0x4034, 0x8E1BC9BF04000000),  // 10^16
-        extendedFromBits(0x4069, 0x9DC5ADA82B70B59E),  // 10^32
-        extendedFromBits(0x40D3, 0xC2781F49FFCFA6D5),  // 10^64
-        extendedFromBits(0x41A8, 0x93BA47C980E98CE0),  // 10^128
-        extendedFromBits(0x4351, 0xAA7EEBFB9DF9DE8E),  // 10^256
-        extendedFromBits(0x46A3, 0xE319A0AEA60E91C7),  // 10^512
-        extendedFromBits(0x4D48, 0xC976758681750C17),  // 10^1024
-        extendedFromBits(0x5A92, 0x9E8B3B5DC53D5DE5),  // 10^2048
-        extendedFromBits(0x7525, 0xC46052028A20979B),  // 10^4096
+        Extended::fromBits(0x4019, 0xBEBC200000000000),  // 10^8
+        Extended::fromBits(0x4034, 0x8E1BC9BF04000000),  // 10^16
+        Extended::fromBits(0x4069, 0x9DC5ADA82B70B59E),  // 10^32
+        Extended::fromBits(0x40D3, 0xC2781F49FFCFA6D5),  // 10^64
+        Extended::fromBits(0x41A8, 0x93BA47C980E98CE0),  // 10^128
+        Extended::fromBits(0x4351, 0xAA7EEBFB9DF9DE8E),  // 10^256
+        Extended::fromBits(0x46A3, 0xE319A0AEA60E91C7),  // 10^512
+        Extended::fromBits(0x4D48, 0xC976758681750C17),  // 10^1024
+        Extended::fromBits(0x5A92, 0x9E8B3B5DC53D5DE5),  // 10^2048
+        Extended::fromBits(0x7525, 0xC46052028A20979B),  // 10^4096
     },
-    extendedFromBits(0x403A, 0xDE0B6B3A76400000),  // 10^18
+    Extended::fromBits(0x403A, 0xDE0B6B3A76400000),  // 10^18
 };
 
 /// The number at the start of `text` (after blanks, TABs and LFs): a decimal

@@ -16,6 +16,9 @@ namespace kestrune {
 
 namespace {
 
+/// The significant digits an entry number shows with.
+constexpr int PRINTED_DIGITS = 7;
+
 /// The number the reply's first field holds; 0, with OUT_OF_MEMORY recorded, when there
 /// is no memory to take the field out.
 Extended numberOfReply(ScreenContext& screen, std::string_view reply) {
@@ -59,6 +62,11 @@ void drawMenu(ScreenContext& screen, const SignatureTable& table) {
 }
 
 }  // namespace
+
+void printNumber(ScreenContext& screen, Extended value) {
+  const ScreenForm form = screenForm(value, PRINTED_DIGITS);
+  writeAtCursor(screen, form.view());
+}
 
 std::int16_t selectSignature(ScreenContext& screen, const SignatureTable& table) {
   drawMenu(screen, table);

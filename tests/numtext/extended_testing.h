@@ -40,12 +40,12 @@ namespace testing {
 
 /// 2^exponent as an Extended, built from its fields.
 inline Extended powerOfTwo(int exponent) {
-  return extendedFromBits(static_cast<std::uint16_t>(exponent + EXTENDED_EXPONENT_BIAS),
-                          std::uint64_t{1} << 63);
+  return Extended::fromBits(static_cast<std::uint16_t>(exponent + EXTENDED_EXPONENT_BIAS),
+                            std::uint64_t{1} << 63);
 }
 
 inline Extended extendedOf(const ExtendedBits& bits) {
-  return extendedFromBits(bits.signExponent, bits.significand);
+  return Extended::fromBits(bits.signExponent, bits.significand);
 }
 
 /// The Extended nearest to the decimal `text` (digits, an optional point and

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "numtext/extended.h"
 #include "numtext/extended_bits.h"
-#include "numtext/integer_conversion.h"
 #include "numtext/number_parse.h"
 
 namespace kestrune::reference {
@@ -25,7 +25,7 @@ struct Leading {
 };
 
 inline Leading scaledLeading(Extended magnitude, int d) {
-  const Extended rounded = roundHalfEven(scaleByPowerOfTen(magnitude, 17 - d));
+  const Extended rounded = roundToIntegral(scaleByPowerOfTen(magnitude, 17 - d));
   const ExtendedBits bits = bitsOf(rounded);
   const int exponent = (bits.signExponent & 0x7FFF) - 16383;
   std::uint64_t n = exponent < 0 ? 0 : bits.significand >> (63 - exponent);

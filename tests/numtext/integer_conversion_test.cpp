@@ -89,12 +89,12 @@ TEST(RoundToInt64, ListCountTakesTheLowSixteenBits) {
 }
 
 TEST(RoundHalfEven, KeepsTheSignOfZeroAndPassesSpecialValues) {
-  EXPECT_TRUE(roundHalfEven(-0.3_ext).signBit());
-  EXPECT_FALSE(roundHalfEven(0.3_ext).signBit());
-  EXPECT_EQ(roundHalfEven(1e30_ext), 1e30_ext);
-  EXPECT_EQ(roundHalfEven(INFINITE), INFINITE);
-  EXPECT_TRUE(isNotANumber(roundHalfEven(NOT_A_NUMBER)));
-  EXPECT_EQ(roundHalfEven(0.49999999999999999995_ext), 0);
+  EXPECT_TRUE(roundToIntegral(-0.3_ext).signBit());
+  EXPECT_FALSE(roundToIntegral(0.3_ext).signBit());
+  EXPECT_EQ(roundToIntegral(1e30_ext), 1e30_ext);
+  EXPECT_EQ(roundToIntegral(INFINITE), INFINITE);
+  EXPECT_TRUE(isNotANumber(roundToIntegral(NOT_A_NUMBER)));
+  EXPECT_EQ(roundToIntegral(0.49999999999999999995_ext), 0);
 }
 
 }  // namespace

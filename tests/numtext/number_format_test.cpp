@@ -129,16 +129,16 @@ TEST(FormatNumber, ValuesThatAreNoOrdinaryNumbers) {
                        {std::numeric_limits<Extended>::denorm_min(), " 0 "},
                        {-std::numeric_limits<Extended>::denorm_min(), " 0 "},
                        // a pseudo-denormal: exponent field 0 with the leading bit set
-                       {extendedFromBits(0x0000, TOP_BIT | 5), " 0 "},
+                       {Extended::fromBits(0x0000, TOP_BIT | 5), " 0 "},
                        // the exponent field all ones: the top 16 bits of the
                        // significand alone tell infinity from a NaN
-                       {extendedFromBits(0x7FFF, TOP_BIT | 1), " 9.999999E+998 "},
-                       {extendedFromBits(0xFFFF, TOP_BIT | 0xFFFF), "-9.999999E+998 "},
-                       {extendedFromBits(0x7FFF, TOP_BIT | (std::uint64_t{1} << 48)), " 0 "},
-                       {extendedFromBits(0x7FFF, 0), " 0 "},  // pseudo-infinity
+                       {Extended::fromBits(0x7FFF, TOP_BIT | 1), " 9.999999E+998 "},
+                       {Extended::fromBits(0xFFFF, TOP_BIT | 0xFFFF), "-9.999999E+998 "},
+                       {Extended::fromBits(0x7FFF, TOP_BIT | (std::uint64_t{1} << 48)), " 0 "},
+                       {Extended::fromBits(0x7FFF, 0), " 0 "},  // pseudo-infinity
                        // unnormals: a non-zero exponent with the leading bit clear
-                       {extendedFromBits(0x3FFF, std::uint64_t{1} << 62), " 0 "},
-                       {extendedFromBits(0xBFFF, 0), " 0 "},
+                       {Extended::fromBits(0x3FFF, std::uint64_t{1} << 62), " 0 "},
+                       {Extended::fromBits(0xBFFF, 0), " 0 "},
                    });
   expectFormats(3, {{infinity, " 9.99E+998 "}, {0, " 0 "}});
 }
@@ -182,7 +182,7 @@ TEST(FormatNumber, OtherDigitCounts) {
 /// infinities and NaNs all turn up.
 Extended anyBitPattern(std::mt19937_64& generator) {
   const std::uint64_t fields = generator();
-  return extendedFromBits(static_cast<std::uint16_t>(fields), generator());
+  return Extended::fromBits(static_cast<std::uint16_t>(fields), generator());
 }
 
 /// A random normal value from 2^-16270 to 2^16270 (about 10^-4898 to 10^4898).
@@ -190,7 +190,7 @@ Extended normalValue(std::mt19937_64& generator) {
   std::uniform_int_distribution<int> exponent(-16270, 16270);
   const auto field = static_cast<std::uint16_t>(exponent(generator) + EXTENDED_EXPONENT_BIAS);
   const std::uint16_t sign = (generator() & 1) != 0 ? 0x8000 : 0;
-  return extendedFromBits(static_cast<std::uint16_t>(field | sign), generator() | TOP_BIT);
+  return Extended::fromBits(static_cast<std::uint16_t>(field | sign), generator() | TOP_BIT);
 }
 
 TEST(FormatNumberProperties, SevenDigitsNeverTakeMoreThanSixteenBytes) {
