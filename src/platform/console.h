@@ -3,7 +3,6 @@
 // console implements the same effects for tests and for the POSIX terminal.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -117,8 +116,6 @@ class Console {
   /// screen changes size or a signal comes. It may return with the queue
   /// still empty, so callers look again.
   virtual void waitForInput() = 0;
-  /// Pauses the calling thread.
-  virtual void sleep(std::chrono::milliseconds duration) = 0;
 };
 
 }  // namespace kestrune::platform

@@ -138,10 +138,6 @@ void MemoryConsole::waitForInput() {
   if (idleHandler_) idleHandler_();
 }
 
-void MemoryConsole::sleep(std::chrono::milliseconds duration) {
-  if (sleepHandler_) sleepHandler_(duration);
-}
-
 bool MemoryConsole::resize(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);

@@ -35,7 +35,6 @@ class MemoryConsole final : public Console {
   /// Returns at once when an event is queued; otherwise the script answers:
   /// the idle handler runs, as time passing would bring the next keys.
   void waitForInput() override;
-  void sleep(std::chrono::milliseconds duration) override;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -64,10 +63,6 @@ class MemoryConsole final : public Console {
   void onInputIdle(std::function<void()> handler) { idleHandler_ = std::move(handler); }
   /// How many times a caller waited for input with the queue empty.
   std::uint64_t idleWaits() const { return idleWaits_; }
-  /// Called at every pause, with its length.
-  void onSleep(std::function<void(std::chrono::milliseconds)> handler) {
-    sleepHandler_ = std::move(handler);
-  }
 
   /// Counts every change to the cells, the cursor or its shape, so a
   /// renderer can tell cheaply whether there is anything new to show.
@@ -92,7 +87,6 @@ class MemoryConsole final : public Console {
   bool screenInfoFails_ = false;
   std::deque<InputRecord> input_;
   std::function<void()> idleHandler_;
-  std::function<void(std::chrono::milliseconds)> sleepHandler_;
   std::uint64_t changes_ = 0;
   std::uint64_t idleWaits_ = 0;
 };

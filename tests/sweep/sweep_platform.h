@@ -133,10 +133,6 @@ class SweepConsole final : public platform::Console {
     const PausedAllocations paused;
     inner_.waitForInput();
   }
-  void sleep(std::chrono::milliseconds duration) override {
-    const PausedAllocations paused;
-    inner_.sleep(duration);
-  }
 
  private:
   bool hits(ConsoleCall call) {

@@ -1,6 +1,6 @@
 // POSIX only: the console on a terminal. An in-memory screen buffer takes
 // every console call; the terminal is brought up to date whenever the
-// program looks at the input queue, pauses, calls the file system or ends,
+// program looks at the input queue, calls the file system or ends,
 // and the keys the terminal sends become the console's key events.
 #pragma once
 
@@ -64,9 +64,6 @@ class TerminalConsole final : public Console {
   /// at any moment after the last look ends the sleep: the signals are held
   /// back until the sleep lets them in.
   void waitForInput() override;
-  /// Brings the terminal up to date, then waits for `duration` or until a
-  /// key arrives, whichever comes first.
-  void sleep(std::chrono::milliseconds duration) override;
 
   /// Sends what changed since the terminal was last brought up to date, in
   /// one write. With nothing changed it writes nothing and looks at no
@@ -83,10 +80,9 @@ class TerminalConsole final : public Console {
   std::size_t bytesWithRoom() const;
   void readKeyboard();
   void giveTypedAheadTheirCookedMeaning();
-  bool waitForKeyboard(std::chrono::milliseconds duration);
   bool requestsPending() const;
   std::chrono::steady_clock::duration untilHeldKeyIsDue() const;
-  void sleepUntilReady(const sigset_t& openMask);
+  void waitUntilReady(const sigset_t& openMask);
   bool writeScreen(const std::string& bytes);
   bool takeSize(Coord size);
   void takeLargestSizeThatFits(Coord size);
