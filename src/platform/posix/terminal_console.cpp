@@ -315,6 +315,9 @@ void TerminalConsole::waitUntilReady(const sigset_t& openMask) {
     due.tv_nsec = static_cast<long>(left.count() % 1000) * 1'000'000L;
     timeout = &due;
   }
+  // Not retried after a signal: the signal is what the wait was for. Its
+  // handler left a request (a resize, a repaint) that the caller applies on
+  // its next look, so EINTR ends the wait like a ready keyboard does.
   if (::ppoll(&keyboard, 1, timeout, &openMask) <= 0) return;  // time, or a signal
   const auto gone = static_cast<short>(POLLHUP | POLLERR | POLLNVAL);
   if ((keyboard.revents & POLLIN) == 0 && (keyboard.revents & gone) != 0) {
