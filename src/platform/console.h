@@ -1,6 +1,7 @@
 // The console functions the program calls, as one small OS-free interface.
 // The Win32 back end forwards each call to the real console; the in-memory
-// console implements the same effects for tests and for the POSIX terminal.
+// console buffer implements the same effects for the POSIX terminal and the
+// tests.
 #pragma once
 
 #include <cstdint>

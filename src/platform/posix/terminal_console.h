@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/memory_console.h"
+#include "platform/console_buffer.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/posix/terminal_modes.h"
@@ -72,7 +72,7 @@ class TerminalConsole final : public Console {
   /// known, and the next repaint draws every cell.
   bool repaint();
   /// The screen buffer the console calls work on.
-  const MemoryConsole& buffer() const { return buffer_; }
+  const ConsoleBuffer& buffer() const { return buffer_; }
 
  private:
   void applyRequests();
@@ -92,7 +92,7 @@ class TerminalConsole final : public Console {
   TerminalRequests& requests_;
   HangUpHandler onHangUp_;
   Clock clock_;
-  MemoryConsole buffer_;
+  ConsoleBuffer buffer_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::chrono::steady_clock::time_point lastLook_;
