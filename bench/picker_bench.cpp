@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "frame/start_up.h"
-#include "platform/memory_console.h"
 #include "platform/posix/posix_file_system.h"
 #include "platform/posix/repainting_file_system.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
+#include "support/memory_console.h"
 #include "support/temp_directory.h"
 #include "support/test_keys.h"
 #include "support/test_process.h"

@@ -3,7 +3,8 @@
 #
 # Every Linux build that is not instrumented by a sanitizer gets the stack
 # protector, fortified C library calls (when optimising), stack clash
-# protection, control-flow protection (CET on x86-64, PAC/BTI on ARM64), a
+# protection, control-flow protection instructions (CET on x86-64, PAC/BTI
+# on ARM64; see below for what the program can claim of them), a
 # position-independent program, and relocations made read-only after start-up.
 # The Windows program gets what mingw-w64 offers of the same (see
 # kestrune_harden_mingw).
@@ -53,13 +54,13 @@ elseif(KESTRUNE_HARDEN AND NOT kestrune_instrumented)
                       "$<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>")
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" kestrune_processor)
   if(kestrune_processor MATCHES "^(x86_64|amd64)$")
+    # Our code gets the CET instructions (endbr64 at every branch target).
+    # The program claims CET (the IBT and SHSTK marks in its
+    # .note.gnu.property) only when every object linked in has them, as the
+    # linker decides; Debian 12's C start files (Scrt1.o, crti.o, crtn.o)
+    # have none, so the program claims nothing rather than a protection its
+    # start-up code lacks.
     add_compile_options(-fcf-protection)
-    # Every object of the program and of the C++ runtime carries the CET
-    # marks, but Debian 12's C start files (Scrt1.o, crti.o, crtn.o) carry
-    # none, and one unmarked object unmarks the whole program. Their code
-    # only calls and returns, as a shadow stack wants; no Linux enforces
-    # branch tracking in user space.
-    add_link_options(-Wl,-z,ibt -Wl,-z,shstk)
   elseif(kestrune_processor MATCHES "^(aarch64|arm64)$")
     add_compile_options(-mbranch-protection=standard)
   endif()

@@ -11,8 +11,8 @@
 
 #include "fuzz_support.h"
 #include "picker/signature_list.h"
-#include "platform/memory_file_system.h"
 #include "support/fault_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/whole_run.h"
 
 namespace {

@@ -71,7 +71,6 @@ class WatchedConsole final : public kestrune::platform::Console {
   bool peekInput(InputRecord& record) override { return console_.peekInput(record); }
   void readInput() override { console_.readInput(); }
   void waitForInput() override { console_.waitForInput(); }
-  void sleep(std::chrono::milliseconds duration) override { console_.sleep(duration); }
 
   long scrolls = 0;
   bool leftTheTop = false;

@@ -25,7 +25,7 @@
 #include "fuzz_support.h"
 #include "picker/signature_append.h"
 #include "picker/signature_list.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_keys.h"
 #include "support/whole_run.h"
 

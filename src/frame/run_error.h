@@ -12,7 +12,7 @@ namespace kestrune {
 /// Codes from this one on end the process at once.
 inline constexpr std::uint8_t FATAL_FROM = 241;
 /// The exit code of a fatal failure.
-inline constexpr int EXIT_FATAL = 255;
+using platform::EXIT_FATAL;
 /// The exit code of a run that ended normally but did not append the block
 /// the user chose, or not all of it.
 inline constexpr int EXIT_NOT_APPENDED = 1;

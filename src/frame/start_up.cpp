@@ -24,24 +24,23 @@ void settleCursorShape(ScreenContext& screen) {
   screen.console.setCursorInfo(DEFAULT_CURSOR_SHAPE);
 }
 
-void prepareRun(ProgramRun& run) {
+}  // namespace
+
+int runProgram(ProgramRun& run) {
   settleCursorShape(run.screen);
   run.commandLine.tailStart = findCommandTail(run.commandLine.text, run.commandLine.style);
   platform::loadFloatControlWord(NUMERIC_MODE);
+  return runPickerFlow(run);
 }
-
-}  // namespace
 
 int runProgram(platform::Services& services) {
   ProgramRun run(services);
-  prepareRun(run);
-  return runPickerFlow(run);
+  return runProgram(run);
 }
 
 void startUp(platform::Services& services) {
   ProgramRun run(services);
-  prepareRun(run);
-  const int exitCode = runPickerFlow(run);
+  const int exitCode = runProgram(run);
   shutDown(services.process, exitCode, run.report.text());
 }
 

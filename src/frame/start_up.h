@@ -12,10 +12,16 @@ namespace kestrune {
 /// 64-bit precision, rounding to nearest with ties to even.
 inline constexpr std::uint16_t NUMERIC_MODE = 0x133F;
 
+struct ProgramRun;
+
 /// Settles the cursor shape, finds the command tail, loads NUMERIC_MODE and
-/// runs the picker flow once. Returns the flow's exit code; a fatal failure
-/// ends the process through the platform instead. What the run would tell
-/// on standard error is dropped.
+/// runs the picker flow once. Returns the flow's exit code and leaves in
+/// `run.report` what the run tells on standard error; a fatal failure ends
+/// the process through the platform instead.
+int runProgram(ProgramRun& run);
+
+/// runProgram on a run of its own; what it would tell on standard error is
+/// dropped.
 int runProgram(platform::Services& services);
 
 /// The process entry after the platform is set up: runs the program and

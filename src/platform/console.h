@@ -1,9 +1,9 @@
 // The console functions the program calls, as one small OS-free interface.
 // The Win32 back end forwards each call to the real console; the in-memory
-// console implements the same effects for tests and for the POSIX terminal.
+// console buffer implements the same effects for the POSIX terminal and the
+// tests.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -117,8 +117,6 @@ class Console {
   /// screen changes size or a signal comes. It may return with the queue
   /// still empty, so callers look again.
   virtual void waitForInput() = 0;
-  /// Pauses the calling thread.
-  virtual void sleep(std::chrono::milliseconds duration) = 0;
 };
 
 }  // namespace kestrune::platform

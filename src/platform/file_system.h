@@ -37,7 +37,8 @@ inline constexpr std::uint64_t INVALID_FILE_POINTER = std::numeric_limits<std::u
 inline constexpr std::uint32_t ERROR_MODE_NO_CRITICAL_BOX = 0x0001;
 inline constexpr std::uint32_t ERROR_MODE_NO_OPEN_FILE_BOX = 0x8000;
 
-/// Win32 error codes the back ends report.
+/// Win32 error codes: those the back ends report, and those the file layer
+/// gives a meaning of their own.
 namespace os_error {
 inline constexpr std::uint32_t SUCCESS = 0;
 inline constexpr std::uint32_t INVALID_FUNCTION = 1;
@@ -46,10 +47,38 @@ inline constexpr std::uint32_t PATH_NOT_FOUND = 3;
 inline constexpr std::uint32_t TOO_MANY_OPEN_FILES = 4;
 inline constexpr std::uint32_t ACCESS_DENIED = 5;
 inline constexpr std::uint32_t INVALID_HANDLE = 6;
+inline constexpr std::uint32_t ARENA_TRASHED = 7;
 inline constexpr std::uint32_t NOT_ENOUGH_MEMORY = 8;
+inline constexpr std::uint32_t INVALID_BLOCK = 9;
+inline constexpr std::uint32_t BAD_ENVIRONMENT = 10;
+inline constexpr std::uint32_t BAD_FORMAT = 11;
+inline constexpr std::uint32_t INVALID_ACCESS = 12;
+inline constexpr std::uint32_t INVALID_DATA = 13;
+inline constexpr std::uint32_t OUTOFMEMORY = 14;
+inline constexpr std::uint32_t INVALID_DRIVE = 15;
+inline constexpr std::uint32_t CURRENT_DIRECTORY = 16;
+inline constexpr std::uint32_t NOT_SAME_DEVICE = 17;
+inline constexpr std::uint32_t NO_MORE_FILES = 18;
+inline constexpr std::uint32_t WRITE_PROTECT = 19;
+inline constexpr std::uint32_t BAD_UNIT = 20;
+inline constexpr std::uint32_t NOT_READY = 21;
+inline constexpr std::uint32_t BAD_COMMAND = 22;
+inline constexpr std::uint32_t CRC = 23;
+inline constexpr std::uint32_t BAD_LENGTH = 24;
+inline constexpr std::uint32_t SEEK = 25;
+inline constexpr std::uint32_t NOT_DOS_DISK = 26;
+inline constexpr std::uint32_t SECTOR_NOT_FOUND = 27;
+inline constexpr std::uint32_t OUT_OF_PAPER = 28;
+inline constexpr std::uint32_t WRITE_FAULT = 29;
+inline constexpr std::uint32_t READ_FAULT = 30;
+inline constexpr std::uint32_t GEN_FAILURE = 31;
 inline constexpr std::uint32_t SHARING_VIOLATION = 32;
 inline constexpr std::uint32_t LOCK_VIOLATION = 33;
-inline constexpr std::uint32_t WRITE_PROTECT = 19;
+inline constexpr std::uint32_t WRONG_DISK = 34;
+/// Win32 leaves 35 unnamed; DOS used it for a file control block it had no
+/// room for, a fault of the disk's side.
+inline constexpr std::uint32_t FCB_UNAVAILABLE = 35;
+inline constexpr std::uint32_t SHARING_BUFFER_EXCEEDED = 36;
 inline constexpr std::uint32_t HANDLE_EOF = 38;
 inline constexpr std::uint32_t HANDLE_DISK_FULL = 39;
 inline constexpr std::uint32_t INVALID_PARAMETER = 87;

@@ -8,12 +8,8 @@
 
 namespace kestrune::platform {
 
-/// True where the processor has an x87 control word to load.
-bool hasFloatControlWord();
 /// Loads `controlWord` into the x87 FPU control word; does nothing where
 /// there is none.
 void loadFloatControlWord(std::uint16_t controlWord);
-/// The x87 FPU control word now in force; 0 where there is none.
-std::uint16_t floatControlWord();
 
 }  // namespace kestrune::platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "platform/services.h"
 
@@ -15,9 +16,12 @@ class NativePlatform {
   virtual Services& services() = 0;
 };
 
+/// What a run with no console to read keys from tells on standard error.
+inline constexpr std::string_view NO_CONSOLE_MESSAGE = "kestrune: no console to read keys from\n";
+
 /// Sets up the console for a run and gathers the command line. Where there
-/// is no console to read keys from, says so on standard error and ends the
-/// process with exit code 255.
+/// is no console to read keys from, tells NO_CONSOLE_MESSAGE on standard
+/// error and ends the process with EXIT_FATAL.
 std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv);
 
 }  // namespace kestrune::platform

@@ -8,6 +8,10 @@
 
 namespace kestrune::platform {
 
+/// The exit code of a run that cannot go on: no console to read keys from,
+/// or a fatal failure.
+inline constexpr int EXIT_FATAL = 255;
+
 class Process {
  public:
   virtual ~Process() = default;

@@ -22,51 +22,54 @@ inline constexpr int RETRIES = 40;
 inline constexpr std::uint8_t ACCESS_RIGHTS = 0xC0;
 inline constexpr std::uint8_t ACCESS_SHARE_CODE = 0x07;
 
-// RunErrors of the OS error codes 0 to 39, each at its code's place; 0 is no
-// failure and gives OTHER_OS_FAILURE like any code the table does not name.
-namespace failure = run_error;
-inline constexpr std::array<RunError, 40> LOW_OS_ERRORS = {
-    failure::OTHER_OS_FAILURE,     // 0, no failure
-    failure::OTHER_OS_FAILURE,     // 1 invalid function
-    failure::FILE_NOT_FOUND,       // 2 file not found
-    failure::PATH_NOT_FOUND,       // 3 path not found
-    failure::TOO_MANY_FILES,       // 4 too many open files
-    failure::PERMISSION_DENIED,    // 5 access denied
-    failure::INTERNAL_ERROR,       // 6 invalid handle
-    failure::FATAL_OS_FAILURE,     // 7 arena trashed
-    failure::OUT_OF_MEMORY,        // 8 not enough memory
-    failure::FATAL_OS_FAILURE,     // 9 invalid block
-    failure::FATAL_OS_FAILURE,     // 10 bad environment
-    failure::INTERNAL_ERROR,       // 11 bad format
-    failure::INTERNAL_ERROR,       // 12 invalid access
-    failure::INTERNAL_ERROR,       // 13 invalid data
-    failure::OUT_OF_MEMORY,        // 14 out of memory
-    failure::DEVICE_UNAVAILABLE,   // 15 invalid drive
-    failure::OTHER_OS_FAILURE,     // 16 current directory
-    failure::RENAME_ACROSS_DISKS,  // 17 not same device
-    failure::FILE_NOT_FOUND,       // 18 no more files
-    failure::PERMISSION_DENIED,    // 19 write protect
-    failure::DEVICE_UNAVAILABLE,   // 20 bad unit
-    failure::DISK_NOT_READY,       // 21 not ready
-    failure::INTERNAL_ERROR,       // 22 bad command
-    failure::DISK_MEDIA_ERROR,     // 23 CRC
-    failure::INTERNAL_ERROR,       // 24 bad length
-    failure::DISK_MEDIA_ERROR,     // 25 seek
-    failure::DISK_MEDIA_ERROR,     // 26 not a DOS disk
-    failure::DISK_MEDIA_ERROR,     // 27 sector not found
-    failure::DISK_MEDIA_ERROR,     // 28 out of paper
-    failure::DISK_MEDIA_ERROR,     // 29 write fault
-    failure::DISK_MEDIA_ERROR,     // 30 read fault
-    failure::DISK_MEDIA_ERROR,     // 31 general failure
-    failure::PERMISSION_DENIED,    // 32 sharing violation
-    failure::PERMISSION_DENIED,    // 33 lock violation
-    failure::DISK_MEDIA_ERROR,     // 34 wrong disk
-    failure::DISK_MEDIA_ERROR,     // 35
-    failure::PERMISSION_DENIED,    // 36 sharing buffer exceeded
-    failure::OTHER_OS_FAILURE,     // 37
-    failure::INPUT_PAST_END,       // 38 handle end of file
-    failure::DISK_FULL,            // 39 handle disk full
+// The RunError of each OS error code the file layer tells apart; every
+// other code, 0 among them, gives OTHER_OS_FAILURE.
+struct OsErrorMeaning {
+  std::uint32_t osError;
+  RunError runError;
 };
+namespace os = platform::os_error;
+namespace failure = run_error;
+inline constexpr std::array<OsErrorMeaning, 38> OS_ERROR_MEANINGS = {{
+    {os::FILE_NOT_FOUND, failure::FILE_NOT_FOUND},
+    {os::PATH_NOT_FOUND, failure::PATH_NOT_FOUND},
+    {os::TOO_MANY_OPEN_FILES, failure::TOO_MANY_FILES},
+    {os::ACCESS_DENIED, failure::PERMISSION_DENIED},
+    {os::INVALID_HANDLE, failure::INTERNAL_ERROR},
+    {os::ARENA_TRASHED, failure::FATAL_OS_FAILURE},
+    {os::NOT_ENOUGH_MEMORY, failure::OUT_OF_MEMORY},
+    {os::INVALID_BLOCK, failure::FATAL_OS_FAILURE},
+    {os::BAD_ENVIRONMENT, failure::FATAL_OS_FAILURE},
+    {os::BAD_FORMAT, failure::INTERNAL_ERROR},
+    {os::INVALID_ACCESS, failure::INTERNAL_ERROR},
+    {os::INVALID_DATA, failure::INTERNAL_ERROR},
+    {os::OUTOFMEMORY, failure::OUT_OF_MEMORY},
+    {os::INVALID_DRIVE, failure::DEVICE_UNAVAILABLE},
+    {os::NOT_SAME_DEVICE, failure::RENAME_ACROSS_DISKS},
+    {os::NO_MORE_FILES, failure::FILE_NOT_FOUND},
+    {os::WRITE_PROTECT, failure::PERMISSION_DENIED},
+    {os::BAD_UNIT, failure::DEVICE_UNAVAILABLE},
+    {os::NOT_READY, failure::DISK_NOT_READY},
+    {os::BAD_COMMAND, failure::INTERNAL_ERROR},
+    {os::CRC, failure::DISK_MEDIA_ERROR},
+    {os::BAD_LENGTH, failure::INTERNAL_ERROR},
+    {os::SEEK, failure::DISK_MEDIA_ERROR},
+    {os::NOT_DOS_DISK, failure::DISK_MEDIA_ERROR},
+    {os::SECTOR_NOT_FOUND, failure::DISK_MEDIA_ERROR},
+    {os::OUT_OF_PAPER, failure::DISK_MEDIA_ERROR},
+    {os::WRITE_FAULT, failure::DISK_MEDIA_ERROR},
+    {os::READ_FAULT, failure::DISK_MEDIA_ERROR},
+    {os::GEN_FAILURE, failure::DISK_MEDIA_ERROR},
+    {os::SHARING_VIOLATION, failure::PERMISSION_DENIED},
+    {os::LOCK_VIOLATION, failure::PERMISSION_DENIED},
+    {os::WRONG_DISK, failure::DISK_MEDIA_ERROR},
+    {os::FCB_UNAVAILABLE, failure::DISK_MEDIA_ERROR},
+    {os::SHARING_BUFFER_EXCEEDED, failure::PERMISSION_DENIED},
+    {os::HANDLE_EOF, failure::INPUT_PAST_END},
+    {os::HANDLE_DISK_FULL, failure::DISK_FULL},
+    {os::INVALID_PARAMETER, failure::BAD_ARGUMENT},
+    {os::DISK_FULL, failure::DISK_FULL},
+}};
 
 std::uint8_t kindOf(std::uint16_t mode) {
   return static_cast<std::uint8_t>(mode >> 8);
@@ -279,9 +282,8 @@ RunError openChannelLocked(ChannelsContext& channels, std::string_view name, std
 }  // namespace
 
 RunError mapOsError(std::uint32_t osError) {
-  if (osError < LOW_OS_ERRORS.size()) return LOW_OS_ERRORS[osError];
-  if (osError == platform::os_error::INVALID_PARAMETER) return run_error::BAD_ARGUMENT;
-  if (osError == platform::os_error::DISK_FULL) return run_error::DISK_FULL;
+  for (const OsErrorMeaning& meaning : OS_ERROR_MEANINGS)
+    if (meaning.osError == osError) return meaning.runError;
   return run_error::OTHER_OS_FAILURE;
 }
 

@@ -52,7 +52,7 @@ class KeyPolling : public ::testing::Test {
 
 TEST_F(KeyPolling, EmptyQueueGivesEmptyTextAtOnce) {
   quietWhenEmpty();
-  tp.console.onSleep([](std::chrono::milliseconds) { FAIL() << "pollKey must never pause"; });
+  tp.process.onSleep = [](std::chrono::milliseconds) { FAIL() << "pollKey must never pause"; };
   EXPECT_EQ(pollKey(screen), "");
   EXPECT_EQ(peekKey(screen).kind, KeyKind::none);
 }
@@ -205,7 +205,7 @@ TEST(CapsLockFix, LettersOtherCharactersAndEsc) {
 }
 
 TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
-  tp.console.onSleep([](std::chrono::milliseconds) { FAIL() << "no pause between looks"; });
+  tp.process.onSleep = [](std::chrono::milliseconds) { FAIL() << "no pause between looks"; };
   press(0, 0x3B);                        // F1
   press(0, 0x48, KEY_STATE_ENHANCED);    // Up
   press(0, 0x4B, KEY_STATE_ENHANCED);    // Left
@@ -223,7 +223,7 @@ TEST_F(KeyPolling, WaitCharSkipsKeysWithoutACharacter) {
 
 TEST_F(KeyPolling, WaitCharSleepsOnlyWhileTheQueueIsEmpty) {
   std::vector<std::string> log;
-  tp.console.onSleep([&](std::chrono::milliseconds) { log.push_back("pause"); });
+  tp.process.onSleep = [&](std::chrono::milliseconds) { log.push_back("pause"); };
   int idleLooks = 0;
   tp.console.onInputIdle([&] {
     log.push_back("idle");

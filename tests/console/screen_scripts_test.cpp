@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "support/test_process.h"
 
 namespace kestrune::testing {

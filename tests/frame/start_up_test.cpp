@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/float_control.h"
+#include "support/float_control_word.h"
 #include "support/test_keys.h"
 #include "support/whole_run.h"
 
@@ -28,11 +29,11 @@ TEST_F(WholeRunTest, NormalRunEndsBlankInGreyOnBlackWithExitCodeZero) {
 }
 
 TEST_F(WholeRunTest, LoadsTheNumericMode) {
-  if (!platform::hasFloatControlWord()) GTEST_SKIP() << "no x87 control word on this processor";
+  if (!testing::hasFloatControlWord()) GTEST_SKIP() << "no x87 control word on this processor";
   platform::loadFloatControlWord(0x037F);
   run();
   constexpr std::uint16_t RESERVED_BIT = 0x0040;  // the FPU reads it back as set
-  EXPECT_EQ(platform::floatControlWord() & ~RESERVED_BIT, NUMERIC_MODE);
+  EXPECT_EQ(testing::floatControlWord() & ~RESERVED_BIT, NUMERIC_MODE);
   platform::loadFloatControlWord(0x037F);
 }
 

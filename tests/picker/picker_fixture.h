@@ -9,7 +9,7 @@
 #include "frame/command_tail.h"
 #include "frame/start_up.h"
 #include "picker/picker_flow.h"
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_keys.h"
 #include "support/whole_run.h"
 

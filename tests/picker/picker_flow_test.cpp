@@ -94,7 +94,7 @@ TEST_F(PickerFlowTest, KeysOtherThanEnterChangeNothingAtTheContinuePrompt) {
 TEST_F(PickerFlowTest, WaitsSleepOnlyWhileNoKeyIsQueued) {
   writeFile("kest.cfg", TWO_ENTRIES);
   writeFile("long.sig", "L\r\n");
-  console().onSleep([](std::chrono::milliseconds) { FAIL() << "a wait paused on a clock"; });
+  test_.process.onSleep = [](std::chrono::milliseconds) { FAIL() << "a wait paused on a clock"; };
   int idle = 0;
   console().onInputIdle([&] {
     ++idle;

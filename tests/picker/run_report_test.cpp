@@ -6,8 +6,8 @@
 #include <string>
 
 #include "frame/run_error.h"
-#include "platform/memory_file_system.h"
 #include "support/fault_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_keys.h"
 #include "support/whole_run.h"
 

@@ -1,6 +1,6 @@
 // What the in-memory file system does beyond the shared contract: the faults
 // a test sets up on it, and handles that see each other's bytes.
-#include "platform/memory_file_system.h"
+#include "support/memory_file_system.h"
 
 #include <gtest/gtest.h>
 

@@ -189,20 +189,6 @@ TEST_F(TerminalConsoleTest, EscIsTheEscKeyFiftyMillisecondsOn) {
   EXPECT_EQ(record->key.virtualScanCode, 0x01);
 }
 
-TEST_F(TerminalConsoleTest, PauseShowsTheScreenFirst) {
-  const std::u32string expected = firstPictureThenOneCell('z', {5, 5});
-  console_->sleep(1ms);
-  const auto sent = writes();
-  ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(terminal_.text(), expected);
-}
-
-TEST_F(TerminalConsoleTest, PauseLastsAtLeastItsLength) {
-  const auto start = Clock::now();
-  console_->sleep(5ms);
-  EXPECT_GE(Clock::now() - start, 5ms);
-}
-
 TEST_F(TerminalConsoleTest, KeyboardAtItsEndIsAHangUp) {
   ::close(keyboard_[1]);
   keyboard_[1] = -1;

@@ -30,7 +30,8 @@ bool sameModes(const termios& a, const termios& b) {
 
 bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
-         (modes.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && modes.c_cc[VMIN] == 1;
+         (modes.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && (modes.c_oflag & ONLCR) == 0 &&
+         modes.c_cc[VMIN] == 1;
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -64,11 +65,27 @@ TEST_F(PseudoTerminal, RawWhileAliveAndAsFoundAfter) {
     TerminalModes modes(slave_, slave_);
     const termios during = modesNow();
     EXPECT_TRUE(isRaw(during));
-    EXPECT_EQ(during.c_oflag, found_.c_oflag) << "output processing is left alone";
+    EXPECT_EQ(during.c_oflag, found_.c_oflag & ~static_cast<tcflag_t>(ONLCR))
+        << "output processing is left alone but for the CR it adds before LF";
   }
   EXPECT_TRUE(sameModes(modesNow(), found_));
   const std::string restore{TERMINAL_RESTORE};
   EXPECT_NE(readUntilFound(master_, restore).find(restore), std::string::npos);
+}
+
+// What the program writes reaches the terminal byte for byte: each CR LF
+// arrives as CR LF, not CR CR LF. Once the terminal is back, its own
+// output processing adds the CR again.
+TEST_F(PseudoTerminal, LineEndsReachTheTerminalAsWritten) {
+  ASSERT_NE(found_.c_oflag & ONLCR, 0U) << "a shell's terminal adds a CR before LF";
+  {
+    TerminalModes modes(slave_, slave_);
+    writeAll(slave_, "a\r\nb");
+    EXPECT_EQ(readUntilFound(master_, "b"), "a\r\nb");
+  }
+  writeAll(slave_, "c\r\nd");
+  const std::string after = readUntilFound(master_, "d");
+  EXPECT_EQ(after.substr(after.size() - 5), "c\r\r\nd");
 }
 
 TEST_F(PseudoTerminal, RestoreTwiceIsRestoreOnce) {

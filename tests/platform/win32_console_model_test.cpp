@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "console/screen_scripts.h"
-#include "platform/memory_console.h"
 #include "platform/win32/win32_console.h"
 #include "platform/win32/windows_api.h"
+#include "support/memory_console.h"
 #include "support/test_process.h"
 
 namespace kestrune::testing {

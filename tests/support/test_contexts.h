@@ -5,7 +5,7 @@
 #include "console/screen_context.h"
 #include "frame/run_error.h"
 #include "platform/file_system.h"
-#include "platform/memory_console.h"
+#include "support/memory_console.h"
 #include "support/test_process.h"
 #include "textfile/channels_context.h"
 

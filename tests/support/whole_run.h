@@ -5,8 +5,8 @@
 
 #include "picker/picker_flow.h"
 #include "platform/file_system.h"
-#include "platform/memory_console.h"
 #include "platform/services.h"
+#include "support/memory_console.h"
 #include "support/refusing_file_system.h"
 #include "support/test_contexts.h"
 #include "support/test_process.h"

@@ -13,9 +13,9 @@
 #include "failing_allocator.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/memory_console.h"
-#include "platform/memory_file_system.h"
 #include "support/fault_file_system.h"
+#include "support/memory_console.h"
+#include "support/memory_file_system.h"
 
 namespace kestrune::testing {
 
@@ -132,10 +132,6 @@ class SweepConsole final : public platform::Console {
   void waitForInput() override {
     const PausedAllocations paused;
     inner_.waitForInput();
-  }
-  void sleep(std::chrono::milliseconds duration) override {
-    const PausedAllocations paused;
-    inner_.sleep(duration);
   }
 
  private:

@@ -13,18 +13,8 @@ namespace {
 
 // ---------------------------------------------------------------- mapOsError
 
-// The Win32 error codes by their names, as the OS documents them; those
-// the back ends report come from the platform layer.
-namespace win32_error {
-using namespace platform::os_error;
-constexpr std::uint32_t ARENA_TRASHED = 7, INVALID_BLOCK = 9, BAD_ENVIRONMENT = 10, BAD_FORMAT = 11,
-                        INVALID_ACCESS = 12, INVALID_DATA = 13, OUTOFMEMORY = 14,
-                        INVALID_DRIVE = 15, CURRENT_DIRECTORY = 16, NOT_SAME_DEVICE = 17,
-                        NO_MORE_FILES = 18, BAD_UNIT = 20, NOT_READY = 21, BAD_COMMAND = 22,
-                        CRC = 23, BAD_LENGTH = 24, SEEK = 25, NOT_DOS_DISK = 26,
-                        SECTOR_NOT_FOUND = 27, OUT_OF_PAPER = 28, WRITE_FAULT = 29, READ_FAULT = 30,
-                        GEN_FAILURE = 31, WRONG_DISK = 34, SHARING_BUFFER_EXCEEDED = 36;
-}  // namespace win32_error
+// The Win32 error codes by their names, as the OS documents them.
+namespace win32_error = platform::os_error;
 
 TEST(MapOsError, EachRunErrorCoversItsOsErrors) {
   using namespace win32_error;

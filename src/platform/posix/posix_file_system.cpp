@@ -268,8 +268,9 @@ std::uint32_t PosixFileSystem::writeFile(FileHandle file, const void* bytes, std
 }
 
 bool PosixFileSystem::closeHandle(FileHandle file) {
-  // The descriptor is gone even when close reports EINTR, so it is never
-  // closed a second time.
+  // The one call not made again after a signal: the descriptor is gone
+  // even when close reports EINTR, and a second close could hit a
+  // descriptor another open has been given since. So EINTR counts as closed.
   if (::close(descriptorOf(file)) == 0 || errno == EINTR) return true;
   lastError_ = win32CodeOf(errno);
   return false;

@@ -27,8 +27,6 @@ namespace kestrune::platform {
 
 namespace {
 
-constexpr int EXIT_NO_CONSOLE = 255;
-constexpr std::string_view NO_CONSOLE_MESSAGE = "kestrune: no console to read keys from\n";
 constexpr const char* CONTROLLING_TERMINAL = "/dev/tty";
 
 /// A file descriptor closed when it goes; -1 holds nothing.
@@ -66,10 +64,10 @@ bool localeIsUtf8() {
   return false;
 }
 
+// The terminal's modes are not changed yet: there is nothing to put back.
 [[noreturn]] void failWithoutConsole() {
-  [[maybe_unused]] const ssize_t written =
-      ::write(STDERR_FILENO, NO_CONSOLE_MESSAGE.data(), NO_CONSOLE_MESSAGE.size());
-  std::exit(EXIT_NO_CONSOLE);
+  PosixProcess untouchedTerminal{nullptr};
+  untouchedTerminal.exitProcessTelling(EXIT_FATAL, NO_CONSOLE_MESSAGE);
 }
 
 /// The controlling terminal, opened with `flags`, never on a standard

@@ -1,6 +1,7 @@
 // POSIX only: the one way the back end repeats a call that a signal cut
 // short. A call interrupted by a signal handler (EINTR) did nothing and is
 // made again; every other result, failures included, goes back as it came.
+// Not for close, whose descriptor is gone even after EINTR.
 #pragma once
 
 #include <cerrno>

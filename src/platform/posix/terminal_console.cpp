@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <limits>
 #include <new>
-#include <thread>
 
 #include "platform/posix/retry_after_signal.h"
 #include "platform/posix/signal_actions.h"
@@ -143,14 +142,7 @@ void TerminalConsole::waitForInput() {
   // lets it in, so one sent in between still ends the sleep at once.
   const SignalsHeld held;
   if (requestsPending()) return;
-  sleepUntilReady(wakingMask(held.maskBefore()));
-}
-
-void TerminalConsole::sleep(std::chrono::milliseconds duration) {
-  applyRequests();
-  takeKeys();
-  repaint();
-  waitForKeyboard(duration);
+  waitUntilReady(wakingMask(held.maskBefore()));
 }
 
 bool TerminalConsole::repaint() {
@@ -299,23 +291,6 @@ void TerminalConsole::giveTypedAheadTheirCookedMeaning() {
   ports_.typedAhead -= cooked;
 }
 
-// Waits for `duration` or until the keyboard has bytes to read. True when it
-// has; a signal ends the wait early, a broken descriptor does not.
-bool TerminalConsole::waitForKeyboard(std::chrono::milliseconds duration) {
-  if (duration <= std::chrono::milliseconds::zero()) return false;
-  const auto start = std::chrono::steady_clock::now();
-  if (ports_.keyboardFd >= 0) {
-    pollfd keyboard{ports_.keyboardFd, POLLIN, 0};
-    const int timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(
-        duration.count(), std::numeric_limits<int>::max()));
-    const int ready = ::poll(&keyboard, 1, timeout);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) return false;
-    if (ready > 0 && (keyboard.revents & POLLIN) != 0) return true;
-  }
-  std::this_thread::sleep_until(start + duration);
-  return false;
-}
-
 bool TerminalConsole::requestsPending() const {
   return requests_.resize != 0 || requests_.repaint != 0;
 }
@@ -330,7 +305,7 @@ std::chrono::steady_clock::duration TerminalConsole::untilHeldKeyIsDue() const {
 // Sleeps with `openMask` in force until the keyboard is readable or gone, a
 // signal is handled, or a held key is due. A keyboard that is gone ends the
 // run through the hang-up handler.
-void TerminalConsole::sleepUntilReady(const sigset_t& openMask) {
+void TerminalConsole::waitUntilReady(const sigset_t& openMask) {
   pollfd keyboard{ports_.keyboardFd, POLLIN, 0};
   timespec due{};
   const timespec* timeout = nullptr;  // nothing held: no time limit at all
@@ -340,6 +315,9 @@ void TerminalConsole::sleepUntilReady(const sigset_t& openMask) {
     due.tv_nsec = static_cast<long>(left.count() % 1000) * 1'000'000L;
     timeout = &due;
   }
+  // Not retried after a signal: the signal is what the wait was for. Its
+  // handler left a request (a resize, a repaint) that the caller applies on
+  // its next look, so EINTR ends the wait like a ready keyboard does.
   if (::ppoll(&keyboard, 1, timeout, &openMask) <= 0) return;  // time, or a signal
   const auto gone = static_cast<short>(POLLHUP | POLLERR | POLLNVAL);
   if ((keyboard.revents & POLLIN) == 0 && (keyboard.revents & gone) != 0) {

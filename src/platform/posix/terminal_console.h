@@ -1,6 +1,6 @@
 // POSIX only: the console on a terminal. An in-memory screen buffer takes
 // every console call; the terminal is brought up to date whenever the
-// program looks at the input queue, pauses, calls the file system or ends,
+// program looks at the input queue, calls the file system or ends,
 // and the keys the terminal sends become the console's key events.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/memory_console.h"
+#include "platform/console_buffer.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/screen_renderer.h"
 #include "platform/posix/terminal_modes.h"
@@ -64,9 +64,6 @@ class TerminalConsole final : public Console {
   /// at any moment after the last look ends the sleep: the signals are held
   /// back until the sleep lets them in.
   void waitForInput() override;
-  /// Brings the terminal up to date, then waits for `duration` or until a
-  /// key arrives, whichever comes first.
-  void sleep(std::chrono::milliseconds duration) override;
 
   /// Sends what changed since the terminal was last brought up to date, in
   /// one write. With nothing changed it writes nothing and looks at no
@@ -75,7 +72,7 @@ class TerminalConsole final : public Console {
   /// known, and the next repaint draws every cell.
   bool repaint();
   /// The screen buffer the console calls work on.
-  const MemoryConsole& buffer() const { return buffer_; }
+  const ConsoleBuffer& buffer() const { return buffer_; }
 
  private:
   void applyRequests();
@@ -83,10 +80,9 @@ class TerminalConsole final : public Console {
   std::size_t bytesWithRoom() const;
   void readKeyboard();
   void giveTypedAheadTheirCookedMeaning();
-  bool waitForKeyboard(std::chrono::milliseconds duration);
   bool requestsPending() const;
   std::chrono::steady_clock::duration untilHeldKeyIsDue() const;
-  void sleepUntilReady(const sigset_t& openMask);
+  void waitUntilReady(const sigset_t& openMask);
   bool writeScreen(const std::string& bytes);
   bool takeSize(Coord size);
   void takeLargestSizeThatFits(Coord size);
@@ -96,7 +92,7 @@ class TerminalConsole final : public Console {
   TerminalRequests& requests_;
   HangUpHandler onHangUp_;
   Clock clock_;
-  MemoryConsole buffer_;
+  ConsoleBuffer buffer_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::chrono::steady_clock::time_point lastLook_;

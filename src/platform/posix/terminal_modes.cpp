@@ -81,6 +81,9 @@ termios rawModesFrom(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // The picture's line ends are CR LF already; the terminal adds no CR of
+  // its own. The rest of output processing stays as found.
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
@@ -136,7 +139,9 @@ bool takeTerminal() {
 }
 
 /// Whether the keyboard's modes now are the raw ones asked for: a terminal
-/// may take some of a request and still report success.
+/// may take some of a request and still report success. ONLCR is not asked
+/// about: a terminal that keeps it still draws every row right, with one CR
+/// more at each line end.
 bool rawModesInForce() {
   termios now{};
   if (handlerState.calls.getModes(handlerState.keyboardFd, &now) != 0) return false;

@@ -130,10 +130,4 @@ void Win32Console::readInput() {
   ::ReadConsoleInputA(handles_.keyboard, &raw, 1, &count);
 }
 
-void Win32Console::sleep(std::chrono::milliseconds duration) {
-  const auto ms = std::clamp<std::chrono::milliseconds::rep>(
-      duration.count(), 0, std::numeric_limits<DWORD>::max() - 1);  // INFINITE is not a pause
-  ::Sleep(static_cast<DWORD>(ms));
-}
-
 }  // namespace kestrune::platform

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -52,7 +51,6 @@ class Win32Console final : public Console {
   /// console input with no time limit (any record wakes it: a key, a
   /// resize, focus).
   void waitForInput() override;
-  void sleep(std::chrono::milliseconds duration) override;
 
   static constexpr std::size_t ROW_CHUNK = 256;
 

@@ -13,16 +13,11 @@ namespace kestrune::platform {
 
 namespace {
 
-constexpr std::string_view NO_KEYBOARD_MESSAGE = "kestrune: no console to read keys from\r\n";
-constexpr UINT EXIT_NO_KEYBOARD = 255;
-
 /// Without a console input the Enter wait could never end, so the run ends
 /// before anything is changed or opened.
-[[noreturn]] void failWithoutKeyboard(HANDLE stdErr) {
-  DWORD written = 0;
-  ::WriteFile(stdErr, NO_KEYBOARD_MESSAGE.data(), static_cast<DWORD>(NO_KEYBOARD_MESSAGE.size()),
-              &written, nullptr);
-  ::ExitProcess(EXIT_NO_KEYBOARD);
+[[noreturn]] void failWithoutKeyboard(win32::ConsoleHandles& handles) {
+  Win32Process process(handles.keyboard, handles.stdErr);
+  process.exitProcessTelling(EXIT_FATAL, NO_CONSOLE_MESSAGE);
 }
 
 class Win32Platform final : public NativePlatform {
@@ -47,7 +42,7 @@ class Win32Platform final : public NativePlatform {
 
 std::unique_ptr<NativePlatform> openNativePlatform(int /*argc*/, char** /*argv*/) {
   win32::ConsoleHandles handles = win32::takeConsoleHandles();
-  if (!handles.keyboard.valid()) failWithoutKeyboard(handles.stdErr);
+  if (!handles.keyboard.valid()) failWithoutKeyboard(handles);
   win32::setConsoleModes(handles);
   return std::make_unique<Win32Platform>(std::move(handles));
 }

@@ -1,4 +1,4 @@
-#include "platform/memory_console.h"
+#include "platform/console_buffer.h"
 
 #include <algorithm>
 #include <cassert>
@@ -14,42 +14,41 @@ std::int16_t toShort(int value) {
 }
 }  // namespace
 
-MemoryConsole::MemoryConsole(int width, int height, int windowHeight)
+ConsoleBuffer::ConsoleBuffer(int width, int height, int windowHeight)
     : width_(std::max(width, 1)),
       height_(std::max(height, 1)),
       windowHeight_(windowHeight > 0 ? std::min(windowHeight, height_) : height_),
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), DEFAULT_CELL) {}
 
-std::size_t MemoryConsole::cellIndex(int x, int y) const {
+std::size_t ConsoleBuffer::cellIndex(int x, int y) const {
   assert(x >= 0 && x < width_ && y >= 0 && y < height_ && "cell outside the buffer");
   const int ringRow = (topRow_ + y) % height_;
   return static_cast<std::size_t>(ringRow) * static_cast<std::size_t>(width_) +
          static_cast<std::size_t>(x);
 }
 
-CharCell& MemoryConsole::cellAt(int x, int y) {
+CharCell& ConsoleBuffer::cellAt(int x, int y) {
   return cells_[cellIndex(x, y)];
 }
 
-const CharCell& MemoryConsole::cell(int x, int y) const {
+const CharCell& ConsoleBuffer::cell(int x, int y) const {
   return cells_[cellIndex(x, y)];
 }
 
-std::string MemoryConsole::rowText(int y) const {
+std::string ConsoleBuffer::rowText(int y) const {
   std::string text;
   text.reserve(static_cast<std::size_t>(width_));
   for (int x = 0; x < width_; ++x) text.push_back(static_cast<char>(cell(x, y).character));
   return text;
 }
 
-std::string MemoryConsole::trimmedRowText(int y) const {
+std::string ConsoleBuffer::trimmedRowText(int y) const {
   std::string text = rowText(y);
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-bool MemoryConsole::getScreenBufferInfo(ScreenBufferInfo& info) {
-  if (screenInfoFails_) return false;
+bool ConsoleBuffer::getScreenBufferInfo(ScreenBufferInfo& info) {
   info.size = {toShort(width_), toShort(height_)};
   info.cursorPosition = cursor_;
   info.attributes = attribute_;
@@ -57,29 +56,28 @@ bool MemoryConsole::getScreenBufferInfo(ScreenBufferInfo& info) {
   return true;
 }
 
-bool MemoryConsole::getCursorInfo(CursorInfo& info) {
-  if (cursorInfoFails_) return false;
+bool ConsoleBuffer::getCursorInfo(CursorInfo& info) {
   info = cursorInfo_;
   return true;
 }
 
-void MemoryConsole::setCursorInfo(const CursorInfo& info) {
+void ConsoleBuffer::setCursorInfo(const CursorInfo& info) {
   if (info.size < 1 || info.size > 100) return;  // the console refuses such a shape
   cursorInfo_ = info;
   ++changes_;
 }
 
-void MemoryConsole::setCursorPosition(Coord position) {
+void ConsoleBuffer::setCursorPosition(Coord position) {
   if (position.x < 0 || position.x >= width_ || position.y < 0 || position.y >= height_) return;
   cursor_ = position;
   ++changes_;
 }
 
-void MemoryConsole::setTextAttribute(std::uint16_t attributes) {
+void ConsoleBuffer::setTextAttribute(std::uint16_t attributes) {
   attribute_ = attributes;
 }
 
-void MemoryConsole::writeOutputRow(std::span<const CharCell> cells, Coord origin) {
+void ConsoleBuffer::writeOutputRow(std::span<const CharCell> cells, Coord origin) {
   if (origin.y < 0 || origin.y >= height_ || origin.x < 0 || origin.x >= width_) return;
   const auto room = static_cast<std::size_t>(width_ - origin.x);
   const std::size_t count = std::min(cells.size(), room);
@@ -89,7 +87,7 @@ void MemoryConsole::writeOutputRow(std::span<const CharCell> cells, Coord origin
   ++changes_;
 }
 
-void MemoryConsole::scrollUpOneRow(CharCell fill) {
+void ConsoleBuffer::scrollUpOneRow(CharCell fill) {
   // The old top row becomes the new bottom row of the ring.
   topRow_ = (topRow_ + 1) % height_;
   std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(cellIndex(0, height_ - 1)), width_,
@@ -98,7 +96,7 @@ void MemoryConsole::scrollUpOneRow(CharCell fill) {
 }
 
 template <class Apply>
-void MemoryConsole::forEachCellFrom(Coord start, std::uint32_t count, Apply apply) {
+void ConsoleBuffer::forEachCellFrom(Coord start, std::uint32_t count, Apply apply) {
   if (start.x < 0 || start.x >= width_ || start.y < 0 || start.y >= height_) return;
   int x = start.x;
   int y = start.y;
@@ -112,37 +110,26 @@ void MemoryConsole::forEachCellFrom(Coord start, std::uint32_t count, Apply appl
   ++changes_;
 }
 
-void MemoryConsole::fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) {
+void ConsoleBuffer::fillOutputCharacter(std::uint8_t character, std::uint32_t count, Coord start) {
   forEachCellFrom(start, count, [character](CharCell& c) { c.character = character; });
 }
 
-void MemoryConsole::fillOutputAttribute(std::uint16_t attributes, std::uint32_t count,
+void ConsoleBuffer::fillOutputAttribute(std::uint16_t attributes, std::uint32_t count,
                                         Coord start) {
   forEachCellFrom(start, count, [attributes](CharCell& c) { c.attributes = attributes; });
 }
 
-bool MemoryConsole::peekInput(InputRecord& record) {
-  if (input_.empty() && idleHandler_) idleHandler_();
+bool ConsoleBuffer::peekInput(InputRecord& record) {
   if (input_.empty()) return false;
   record = input_.front();
   return true;
 }
 
-void MemoryConsole::readInput() {
+void ConsoleBuffer::readInput() {
   if (!input_.empty()) input_.pop_front();
 }
 
-void MemoryConsole::waitForInput() {
-  if (!input_.empty()) return;
-  ++idleWaits_;
-  if (idleHandler_) idleHandler_();
-}
-
-void MemoryConsole::sleep(std::chrono::milliseconds duration) {
-  if (sleepHandler_) sleepHandler_(duration);
-}
-
-bool MemoryConsole::resize(int width, int height) {
+bool ConsoleBuffer::resize(int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
   std::vector<CharCell> resized;
