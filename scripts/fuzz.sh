@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (the fuzz preset: clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer) and runs each one for SECONDS (default 30),
+# as many at a time as there are processors,
 # starting from its seed corpus in fuzz/corpus/<target>/. The seeds are
 # copied to a scratch folder first, so what a run finds never lands in the
 # repository. Prints one line per target (executions, coverage, findings),
@@ -66,12 +67,11 @@ trap 'rm -rf "$scratch"' EXIT
 findings_dir=build/fuzz/findings
 rm -rf "$findings_dir"
 
-targets=0
-findings=0
-for fuzzer in build/fuzz/fuzz/*_fuzz; do
-  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+# run_target FUZZER: one target from its seed corpus, into its own scratch
+# folder, its exit status kept in a file beside its log.
+run_target() {
+  local fuzzer=$1 name corpus artifacts
   name=$(basename "$fuzzer")
-  targets=$((targets + 1))
   corpus="$scratch/$name/corpus"
   artifacts="$scratch/$name/artifacts"
   mkdir -p "$corpus" "$artifacts"
@@ -80,11 +80,34 @@ for fuzzer in build/fuzz/fuzz/*_fuzz; do
   else
     echo "fuzz: $name has no seed corpus in fuzz/corpus/$name" >&2
   fi
-  log="$scratch/$name/log"
   # An input that takes 30 s is a hang even on a busy machine.
   "$fuzzer" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1
-  status=$?
+    -artifact_prefix="$artifacts/" "$corpus" >"$scratch/$name/log" 2>&1
+  echo $? >"$scratch/$name/status"
+}
+
+fuzzers=()
+for fuzzer in build/fuzz/fuzz/*_fuzz; do
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] && fuzzers+=("$fuzzer")
+done
+
+# As many targets at a time as there are processors: each one fuzzes for
+# its whole time, and the leg takes a fraction of it.
+processors=$(nproc 2>/dev/null || echo 1)
+for fuzzer in "${fuzzers[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$processors" ]; do wait -n; done
+  run_target "$fuzzer" &
+done
+wait
+
+targets=0
+findings=0
+for fuzzer in "${fuzzers[@]}"; do
+  name=$(basename "$fuzzer")
+  targets=$((targets + 1))
+  artifacts="$scratch/$name/artifacts"
+  log="$scratch/$name/log"
+  status=$(cat "$scratch/$name/status" 2>/dev/null || echo 1)
   found=$(find "$artifacts" -type f | wc -l)
   [ "$status" -ne 0 ] && [ "$found" -eq 0 ] && found=1
   printf '%s: %s executions, %s, %s findings\n' \
