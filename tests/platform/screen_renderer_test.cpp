@@ -198,6 +198,31 @@ TEST_F(DrawnScreen, NewSizeDrawsEveryCell) {
   terminal_.expectShows(frame_);
 }
 
+struct RowBreakCase {
+  RowBreak rowBreak;
+  const char* between;  ///< the bytes written between two rows
+};
+
+class RowBreaks : public ::testing::TestWithParam<RowBreakCase> {};
+
+// A full picture puts the row break between its rows and nowhere else.
+TEST_P(RowBreaks, SeparateTheRowsOfAFullPicture) {
+  ScreenRenderer renderer(GlyphEncoding::utf8, GetParam().rowBreak);
+  ScreenFrame frame = blankFrame(2, 3);
+  const std::string glyphs = "abcdef";
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    frame.cells[i].character = static_cast<std::uint8_t>(glyphs[i]);
+  std::string out;
+  renderer.render(frame, out);
+  const std::string between = GetParam().between;
+  EXPECT_EQ(out, "\x1b[0m\x1b[?7l\x1b[H\x1b[39;49mab" + between + "cd" + between +
+                     "ef\x1b[1;1H\x1b[?25h");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, RowBreaks,
+                         ::testing::Values(RowBreakCase{RowBreak::crLf, "\r\n"},
+                                           RowBreakCase{RowBreak::lf, "\n"}));
+
 struct ColourCase {
   std::uint16_t attributes;
   std::uint8_t shown;  ///< the colours the terminal shows, as an attribute

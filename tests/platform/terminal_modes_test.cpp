@@ -30,8 +30,7 @@ bool sameModes(const termios& a, const termios& b) {
 
 bool isRaw(const termios& modes) {
   return (modes.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) == 0 &&
-         (modes.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && (modes.c_oflag & ONLCR) == 0 &&
-         modes.c_cc[VMIN] == 1;
+         (modes.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && modes.c_cc[VMIN] == 1;
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -65,28 +64,51 @@ TEST_F(PseudoTerminal, RawWhileAliveAndAsFoundAfter) {
     TerminalModes modes(slave_, slave_);
     const termios during = modesNow();
     EXPECT_TRUE(isRaw(during));
-    EXPECT_EQ(during.c_oflag, found_.c_oflag & ~static_cast<tcflag_t>(ONLCR))
-        << "output processing is left alone but for the CR it adds before LF";
+    EXPECT_EQ(during.c_oflag, found_.c_oflag) << "output processing is left alone";
   }
   EXPECT_TRUE(sameModes(modesNow(), found_));
   const std::string restore{TERMINAL_RESTORE};
   EXPECT_NE(readUntilFound(master_, restore).find(restore), std::string::npos);
 }
 
-// What the program writes reaches the terminal byte for byte: each CR LF
-// arrives as CR LF, not CR CR LF. Once the terminal is back, its own
-// output processing adds the CR again.
-TEST_F(PseudoTerminal, LineEndsReachTheTerminalAsWritten) {
-  ASSERT_NE(found_.c_oflag & ONLCR, 0U) << "a shell's terminal adds a CR before LF";
-  {
-    TerminalModes modes(slave_, slave_);
-    writeAll(slave_, "a\r\nb");
-    EXPECT_EQ(readUntilFound(master_, "b"), "a\r\nb");
-  }
-  writeAll(slave_, "c\r\nd");
-  const std::string after = readUntilFound(master_, "d");
-  EXPECT_EQ(after.substr(after.size() - 5), "c\r\r\nd");
+struct OutputCase {
+  bool addsCrBeforeLf;  ///< ONLCR, with OPOST on as a shell leaves it
+  RowBreak chosen;
+};
+
+class LineEnds : public PseudoTerminal, public ::testing::WithParamInterface<OutputCase> {};
+
+// The row break chosen from the terminal's own output modes reaches it as
+// exactly CR LF, and those modes stay as found during the run.
+TEST_P(LineEnds, ReachTheTerminalAsExactlyCrLf) {
+  ASSERT_NE(found_.c_oflag & OPOST, 0U) << "a shell's terminal processes output";
+  termios modes = found_;
+  if (GetParam().addsCrBeforeLf)
+    modes.c_oflag |= ONLCR;
+  else
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  ASSERT_EQ(::tcsetattr(slave_, TCSANOW, &modes), 0);
+  const RowBreak rowBreak = rowBreakOf(slave_);
+  EXPECT_EQ(rowBreak, GetParam().chosen);
+
+  TerminalModes run(slave_, slave_);
+  ASSERT_TRUE(run.isRaw());
+  EXPECT_EQ(modesNow().c_oflag, modes.c_oflag) << "output processing is left alone";
+  ScreenFrame frame;
+  frame.width = 1;
+  frame.height = 2;
+  frame.cells = {CharCell{'a', 0x07}, CharCell{'b', 0x07}};
+  std::string bytes;
+  ScreenRenderer(GlyphEncoding::utf8, rowBreak).render(frame, bytes);
+  writeAll(slave_, bytes);
+  const std::string lastBytes = "\x1b[?25h";
+  EXPECT_EQ(readUntilFound(master_, lastBytes),
+            "\x1b[0m\x1b[?7l\x1b[H\x1b[39;49ma\r\nb\x1b[1;1H" + lastBytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(OutputModes, LineEnds,
+                         ::testing::Values(OutputCase{true, RowBreak::lf},
+                                           OutputCase{false, RowBreak::crLf}));
 
 TEST_F(PseudoTerminal, RestoreTwiceIsRestoreOnce) {
   TerminalModes modes(slave_, slave_);

@@ -86,18 +86,26 @@ bool isWritableTerminal(int fd) {
 }
 
 /// The terminal the screen is drawn on, chosen once at start-up: a later
-/// look at standard output that fails must not move it.
+/// look at standard output that fails must not move it. Its row break is
+/// chosen then too, from its own output modes, which the run leaves alone.
 struct Screen {
   int fd = -1;
   OwnedFd opened;  ///< the controlling terminal, when neither standard one is the screen
+  RowBreak rowBreak = RowBreak::crLf;
 };
 
-Screen openScreen() {
+Screen chooseScreen() {
   if (isWritableTerminal(STDOUT_FILENO)) return {STDOUT_FILENO, OwnedFd{}};
   if (isWritableTerminal(STDERR_FILENO)) return {STDERR_FILENO, OwnedFd{}};
   OwnedFd opened = openTerminal(O_RDWR);
   const int fd = opened.get();
   return {fd, std::move(opened)};
+}
+
+Screen openScreen() {
+  Screen screen = chooseScreen();
+  screen.rowBreak = rowBreakOf(screen.fd);
+  return screen;
 }
 
 class PosixNativePlatform final : public NativePlatform {
@@ -107,8 +115,9 @@ class PosixNativePlatform final : public NativePlatform {
       : keyboard_(std::move(keyboard)),
         screen_(std::move(screen)),
         modes_(std::move(modes)),
-        console_({screen_.fd, keyboard_.get(), localeIsUtf8(), modes_->typedAhead()},
-                 modes_->requests(), [this] { process_.endByHangUp(); }),
+        console_(
+            {screen_.fd, keyboard_.get(), localeIsUtf8(), modes_->typedAhead(), screen_.rowBreak},
+            modes_->requests(), [this] { process_.endByHangUp(); }),
         files_(posixFiles_, console_),
         process_([this] { leaveTerminal(); }),
         services_{console_, files_, process_, std::move(arguments), CommandLineStyle::posix} {}

@@ -84,8 +84,7 @@ void ScreenRenderer::drawAll(const ScreenFrame& frame, std::string& out) {
   colours_.reset();
   cursorVisible_.reset();
   for (int y = 0; y < frame.height; ++y) {
-    // CR LF between rows: two bytes, and right even if output processing adds a CR.
-    if (y > 0) out.append("\r\n");
+    if (y > 0) out.append(rowBreak_ == RowBreak::lf ? "\n" : "\r\n");
     for (int x = 0; x < frame.width; ++x) {
       setColours(frame.at(x, y).attributes, out);
       appendGlyph(frame.at(x, y).character, out);

@@ -19,6 +19,14 @@ enum class GlyphEncoding {
   ascii,  ///< bytes outside 0x20-0x7E as "?"
 };
 
+/// What goes between two rows of a full picture. Exactly CR LF must reach
+/// the terminal: one whose output processing adds a CR before each LF
+/// (OPOST and ONLCR) is sent the LF alone.
+enum class RowBreak {
+  crLf,  ///< "\r\n": the terminal sends bytes on as written
+  lf,    ///< "\n": the terminal makes it CR LF itself
+};
+
 /// What the terminal should show: every cell, row after row, and the cursor.
 struct ScreenFrame {
   int width = 0;
@@ -39,7 +47,8 @@ inline constexpr std::string_view TERMINAL_RESTORE = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 class ScreenRenderer {
  public:
-  explicit ScreenRenderer(GlyphEncoding encoding) : encoding_(encoding) {}
+  explicit ScreenRenderer(GlyphEncoding encoding, RowBreak rowBreak = RowBreak::crLf)
+      : encoding_(encoding), rowBreak_(rowBreak) {}
 
   /// Appends to `out` the bytes that turn the terminal's picture into
   /// `frame`. The first call, the first after redrawAll and the first after
@@ -65,6 +74,7 @@ class ScreenRenderer {
   void appendGlyph(std::uint8_t byte, std::string& out) const;
 
   GlyphEncoding encoding_;
+  RowBreak rowBreak_;
   bool redrawAll_ = true;
   ScreenFrame shown_;
   // What the terminal is in now; nothing when unknown.

@@ -67,7 +67,7 @@ TerminalConsole::TerminalConsole(TerminalPorts ports, TerminalRequests& requests
       clock_(std::move(clock)),
       buffer_(1, 1),
       decoder_(inputEncoding(ports.utf8)),
-      renderer_(glyphEncoding(ports.utf8)),
+      renderer_(glyphEncoding(ports.utf8), ports.rowBreak),
       lastLook_(clock_()),
       lastKeyByte_(lastLook_) {
   takeLargestSizeThatFits(sizeOrFallback(ports.screenFd));

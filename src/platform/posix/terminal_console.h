@@ -29,6 +29,7 @@ struct TerminalPorts {
   /// How many of the first bytes on the keyboard were typed before raw mode,
   /// in cooked mode, where CR became LF: an LF among them is the Enter key.
   std::size_t typedAhead = 0;
+  RowBreak rowBreak = RowBreak::crLf;  ///< what reaches the screen as CR LF
 };
 
 class TerminalConsole final : public Console {

@@ -81,9 +81,6 @@ termios rawModesFrom(termios modes) {
   modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
   modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  // The picture's line ends are CR LF already; the terminal adds no CR of
-  // its own. The rest of output processing stays as found.
-  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   return modes;
@@ -139,9 +136,7 @@ bool takeTerminal() {
 }
 
 /// Whether the keyboard's modes now are the raw ones asked for: a terminal
-/// may take some of a request and still report success. ONLCR is not asked
-/// about: a terminal that keeps it still draws every row right, with one CR
-/// more at each line end.
+/// may take some of a request and still report success.
 bool rawModesInForce() {
   termios now{};
   if (handlerState.calls.getModes(handlerState.keyboardFd, &now) != 0) return false;
@@ -260,6 +255,17 @@ std::size_t bytesWaiting(int fd) {
 }
 
 }  // namespace
+
+bool addsCrBeforeLf(const termios& modes) {
+  const auto both = static_cast<tcflag_t>(OPOST | ONLCR);
+  return (modes.c_oflag & both) == both;
+}
+
+RowBreak rowBreakOf(int fd) {
+  termios modes{};
+  if (::tcgetattr(fd, &modes) != 0) return RowBreak::crLf;
+  return addsCrBeforeLf(modes) ? RowBreak::lf : RowBreak::crLf;
+}
 
 TerminalModes::TerminalModes(int keyboardFd, int screenFd, TerminalCalls calls) {
   assert(handlerState.installed == 0 && "only one TerminalModes may live at a time");

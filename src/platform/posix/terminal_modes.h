@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstddef>
 
+#include "platform/posix/screen_renderer.h"
+
 namespace kestrune::platform {
 
 /// What the signal handlers leave for the console's next operation.
@@ -24,6 +26,14 @@ struct TerminalCalls {
   int (*getModes)(int fd, termios* modes) = ::tcgetattr;
   int (*setModes)(int fd, int when, const termios* modes) = ::tcsetattr;
 };
+
+/// Whether a terminal in `modes` sends each LF on as CR LF: output
+/// processing (OPOST) with ONLCR.
+bool addsCrBeforeLf(const termios& modes);
+
+/// The row break that reaches the terminal on `fd` as exactly CR LF, judged
+/// from its output modes now; CR LF itself when they cannot be read.
+RowBreak rowBreakOf(int fd);
 
 /// Holds the keyboard terminal in raw input mode for as long as it lives
 /// (no line editing, no echo, no signal keys, no flow control, CR kept as
