@@ -35,19 +35,6 @@ const CharCell& ConsoleBuffer::cell(int x, int y) const {
   return cells_[cellIndex(x, y)];
 }
 
-std::string ConsoleBuffer::rowText(int y) const {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(width_));
-  for (int x = 0; x < width_; ++x) text.push_back(static_cast<char>(cell(x, y).character));
-  return text;
-}
-
-std::string ConsoleBuffer::trimmedRowText(int y) const {
-  std::string text = rowText(y);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 bool ConsoleBuffer::getScreenBufferInfo(ScreenBufferInfo& info) {
   info.size = {toShort(width_), toShort(height_)};
   info.cursorPosition = cursor_;

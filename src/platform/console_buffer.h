@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -40,10 +39,6 @@ class ConsoleBuffer : public Console {
   std::uint16_t textAttribute() const { return attribute_; }
   CursorInfo cursorShape() const { return cursorInfo_; }
   const CharCell& cell(int x, int y) const;
-  /// The characters of row `y`, one byte per cell.
-  std::string rowText(int y) const;
-  /// The characters of row `y` without the blanks at its end.
-  std::string trimmedRowText(int y) const;
 
   /// Takes a new size; the top-left content stays and the cursor is pulled
   /// into the buffer. New cells are blank in 0x07. False, with the buffer

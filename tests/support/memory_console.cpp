@@ -1,5 +1,7 @@
 #include "support/memory_console.h"
 
+#include <cstddef>
+
 namespace kestrune::platform {
 
 bool MemoryConsole::getScreenBufferInfo(ScreenBufferInfo& info) {
@@ -19,6 +21,19 @@ void MemoryConsole::waitForInput() {
   if (queuedInputCount() > 0) return;
   ++idleWaits_;
   if (idleHandler_) idleHandler_();
+}
+
+std::string MemoryConsole::rowText(int y) const {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(width()));
+  for (int x = 0; x < width(); ++x) text.push_back(static_cast<char>(cell(x, y).character));
+  return text;
+}
+
+std::string MemoryConsole::trimmedRowText(int y) const {
+  std::string text = rowText(y);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 }  // namespace kestrune::platform

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/console_buffer.h"
 
@@ -32,6 +33,11 @@ class MemoryConsole final : public ConsoleBuffer {
   void onInputIdle(std::function<void()> handler) { idleHandler_ = std::move(handler); }
   /// How many times a caller waited for input with the queue empty.
   std::uint64_t idleWaits() const { return idleWaits_; }
+
+  /// The characters of row `y`, one byte per cell.
+  std::string rowText(int y) const;
+  /// The characters of row `y` without the blanks at its end.
+  std::string trimmedRowText(int y) const;
 
  private:
   bool cursorInfoFails_ = false;
