@@ -34,18 +34,20 @@ fail() {
 # those signals are left out; the native legs run them.
 ending=Signals/EndingSignal.PutsTheTerminalBackAndEndsTheProcess
 signal_gaps="$ending/RT64:$ending/RT32:$ending/RT33"
-# qemu-s390x now and then crashes itself (the guest dies of SIGSEGV before
-# its handler runs) when another process sends it one of the signals a
-# faulting instruction raises: 3 of 11 runs of the ending-signal cases on a
-# busy machine. Those are left out there too.
+# The emulator also now and then dies of SIGSEGV itself, before the guest's
+# handler runs, when another process sends it one of the signals a faulting
+# instruction raises: on a busy machine in 3 of 11 runs of the ending-signal
+# cases under qemu-s390x and in 1 of 8 under qemu-aarch64. Those are left
+# out too; the native legs run them.
 fault_gaps="$ending/SEGV:$ending/BUS:$ending/ILL:$ending/FPE:$ending/TRAP"
+gaps=$signal_gaps:$fault_gaps
 case $arch in
   aarch64)
-    triplet=aarch64-linux-gnu qemu_name=qemu-aarch64 gaps=$signal_gaps ;;
+    triplet=aarch64-linux-gnu qemu_name=qemu-aarch64 ;;
   armhf)
-    triplet=arm-linux-gnueabihf qemu_name=qemu-arm gaps=$signal_gaps ;;
+    triplet=arm-linux-gnueabihf qemu_name=qemu-arm ;;
   s390x)
-    triplet=s390x-linux-gnu qemu_name=qemu-s390x gaps=$signal_gaps:$fault_gaps ;;
+    triplet=s390x-linux-gnu qemu_name=qemu-s390x ;;
   *) fail "usage: scripts/test-cross.sh aarch64|armhf|s390x" ;;
 esac
 preset=linux-$arch
