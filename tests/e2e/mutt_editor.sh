@@ -100,8 +100,9 @@ block=$(printf '%s\n' '----' 'Ada Lovelace' 'Analytical Engines Ltd.' '12 Differ
 for n in 1 2; do
   message=$WORK/postponed.$n
   [ -s "$message" ] || fail "no postponed message $n"
-  echo "postponed message $n, its last 160 bytes:"
-  tail -c 160 "$message" | od -c
+  # Shown in the linux leg's log (scripts/test.sh).
+  echo "mail client: postponed message $n, its last 160 bytes:"
+  tail -c 160 "$message" | od -c | sed 's/^/mail client: /'
   ! LC_ALL=C grep -q $'\r' "$message" || fail "postponed message $n holds a CR byte"
   [ -z "$(tail -c 1 "$message" | tr -d '\n')" ] || fail "postponed message $n ends without LF"
   [[ "$(cat "$message")" == *"$block"* ]] || fail "postponed message $n lacks the block"
