@@ -1,3 +1,4 @@
+#include <string_view>
 #include <utility>
 
 #include "frame/program_information.h"
