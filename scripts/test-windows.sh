@@ -6,10 +6,11 @@
 #      preset), inside a pseudo-terminal so that Wine gives the console
 #      tests a console;
 #   2. the program as packaged (windows-release or windows32-release)
-#      without a console: it must refuse to start (exit 255);
-#   3. the same program on a terminal (tmux) on the example signatures:
-#      Enter, then entry 1, must append the signature block to a copy of the
-#      message.
+#      without a console: it must refuse to start (exit 255), but tell its
+#      usage for /? and --help and its version for --version (exit 0);
+#   3. the same program on a terminal (tmux) on the example signatures, with
+#      CR LF line ends as the .zip holds them: Enter, then entry 1, must
+#      append the signature block, in CR LF, to a copy of the message.
 # Installs the cross compiler and Wine through scripts/install-packages.sh
 # (for i686, after adding Debian's i386 architecture). Needs no terminal and
 # no standard input of its own: CI runs it without either. Exits non-zero
@@ -80,7 +81,7 @@ mapfile -t programs < <(find "$build/tests" -name '*_tests.exe' | sort)
 # Wine does not start is a failure.
 if ! wine_start=$("$wine" --version 2>&1); then
   say "-- $wine does not start here: $(tail -1 <<<"$wine_start")"
-  skipped=$((${#programs[@]} + 2))
+  skipped=$((${#programs[@]} + 3))
   if [ "$wine_arch" = win32 ] && grep -q 'Exec format error' <<<"$wine_start"; then
     say "-- this machine's kernel runs no 32-bit x86 program: the $leg tests are skipped"
     print_summary "$leg"
@@ -139,6 +140,28 @@ else
   record_check "kestrune.exe without a console" 1
 fi
 
+# The usage and the version need no console: each is told on standard
+# output, in CR LF lines, with nothing on standard error and no file made.
+tells_information() {  # tells_information FIRST-LINE ARGUMENT
+  local run=$scratch/information
+  rm -rf "$run" && mkdir "$run" || return 1
+  (cd "$run" && "$wine" "$release/kestrune.exe" "$2" </dev/null >../info-out.txt 2>../info-err.txt)
+  local status=$?
+  [ "$status" -eq 0 ] || { say "   $2: exit code $status"; return 1; }
+  [ "$(head -n 1 "$scratch/info-out.txt")" = "$1"$'\r' ] || { say "   $2: told $(head -n 1 "$scratch/info-out.txt")"; return 1; }
+  ! LC_ALL=C grep -qv $'\r$' "$scratch/info-out.txt" || { say "   $2: a line without CR LF"; return 1; }
+  [ ! -s "$scratch/info-err.txt" ] || { say "   $2: stderr: $(cat "$scratch/info-err.txt")"; return 1; }
+  [ -z "$(ls -A "$run")" ] || { say "   $2: made $(ls -A "$run")"; return 1; }
+}
+version=$(sed -n 's/^project(kestrune VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+if tells_information 'Usage: kestrune FILE' '/?' && tells_information 'Usage: kestrune FILE' --help &&
+  tells_information "kestrune $version" --version; then
+  say "-- kestrune.exe /?, --help and --version without a console: told on standard output, exit code 0"
+  record_check "kestrune.exe /?, --help and --version" 0
+else
+  record_check "kestrune.exe /?, --help and --version" 1
+fi
+
 # --- 3. kestrune.exe on a terminal ---------------------------------------------
 session=kestrune-$leg-$$
 screen_shows() {  # waits up to $2 seconds for the tmux screen to show $1
@@ -150,8 +173,10 @@ screen_shows() {  # waits up to $2 seconds for the tmux screen to show $1
   return 1
 }
 whole_run() {
-  cp -r examples "$scratch/examples"
   local dir=$scratch/examples
+  mkdir "$dir" || return 1
+  local file
+  for file in examples/*; do sed 's/$/\r/' "$file" >"$dir/$(basename "$file")"; done
   tmux new-session -d -s "$session" -x 100 -y 30 \
     "cd '$dir' && '$wine' '$release/kestrune.exe' message.txt; echo \"EXIT=\$?\"; sleep 60" ||
     return 1
@@ -164,15 +189,15 @@ whole_run() {
   tmux capture-pane -p -t "$session" | grep -qF 'EXIT=0' || { say "   exit code not 0"; return 1; }
   local expected
   expected=$(
-    cat examples/message.txt
+    sed 's/$/\r/' examples/message.txt
     printf -- '----\r\n'
-    cat examples/plain.sig
+    sed 's/$/\r/' examples/plain.sig
     printf ' \r\n* Kestrune/Win32 v1.00 Alpha *\r\n'
   )
   [ "$(cat "$dir/message.txt")" = "$expected" ] || { say "   message.txt is not as expected"; return 1; }
 }
 if whole_run; then
-  say "-- kestrune.exe on a terminal: Enter, 1, Enter appended the first signature"
+  say "-- kestrune.exe on a terminal: Enter, 1, Enter appended the first signature, in CR LF"
   record_check "kestrune.exe on a terminal" 0
 else
   tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/   | /'

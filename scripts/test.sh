@@ -2,7 +2,8 @@
 # Builds and runs every test on every platform the program supports, one leg
 # after another, and fails when any leg fails:
 #   linux    the dev preset (AddressSanitizer and UndefinedBehaviorSanitizer),
-#            every unit test and the terminal tests, through CTest
+#            every unit test and the terminal tests, through CTest; shows the
+#            tail of each message the mail-client test postponed
 #   windows  the 64-bit mingw-w64 cross build, its tests under Wine
 #            (scripts/test-windows.sh)
 #   windows32  the 32-bit (i686) mingw-w64 cross build, its tests under
@@ -47,7 +48,9 @@ linux_leg() {
     cmake --preset dev &&
     cmake --build --preset dev &&
     ctest --preset dev &&
-    grep -h 'allocation and fault sweep:' build/dev/Testing/Temporary/LastTest.log
+    grep -h 'allocation and fault sweep:' build/dev/Testing/Temporary/LastTest.log &&
+    { grep -h '^mail client:' build/dev/Testing/Temporary/LastTest.log ||
+      echo 'mail client: test skipped'; }
 }
 
 run_leg linux linux_leg

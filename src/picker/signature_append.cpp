@@ -2,6 +2,8 @@
 
 #include <cassert>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "frame/command_tail.h"
 #include "picker/run_report.h"
@@ -40,26 +42,56 @@ void keepFirst(ChannelsContext& channels, RunError& first, Step&& step) {
   if (first == 0) first = code;
 }
 
-void writeWatched(ChannelsContext& channels, AppendTrouble& trouble, std::string_view line) {
-  keepFirst(channels, trouble.write, [&] { writeLine(channels, TARGET_CHANNEL, line); });
+void writeWatched(ChannelsContext& channels, AppendTrouble& trouble, std::string_view line,
+                  LineEnd end) {
+  keepFirst(channels, trouble.write, [&] { writeLine(channels, TARGET_CHANNEL, line, end); });
 }
 
-/// Copies the signature's lines. Once the file is open, any failure of a
-/// read or an end-of-file test leaves lines out: the end of the data is
-/// found by the test without a failure, and a line is read only when the
-/// test found one.
-void copySignatureLines(ChannelsContext& channels, AppendTrouble& trouble) {
-  const auto watch = [&](RunError code) {
-    if (trouble.read == 0 && trouble.signature.code == 0) trouble.read = code;
-  };
-  for (;;) {
-    bool atEnd = true;
-    watch(failureOf(channels.failures, [&] { atEnd = atEndOfFile(channels, SIGNATURE_CHANNEL); }));
-    if (atEnd) return;
-    Text line;
-    watch(failureOf(channels.failures, [&] { line = readLine(channels, SIGNATURE_CHANNEL); }));
-    writeWatched(channels, trouble, line);
+/// The signature file's lines, one at a time. The first is read ahead: it
+/// settles the file's line ends, which the block may need before its
+/// separator. Once the file is open, any failure of a read or an end-of-file
+/// test leaves lines out: the end of the data is found by the test without a
+/// failure, and a line is read only when the test found one.
+class SignatureLines {
+ public:
+  SignatureLines(ChannelsContext& channels, AppendTrouble& trouble)
+      : channels_(channels), trouble_(trouble), first_(readNext()) {}
+  /// How the file's lines end: an LF ends them too when the first line
+  /// ends in a lone LF, as an editor on Linux writes them.
+  LineEnds ends() const { return ends_; }
+  /// The next line, or nothing at the end of the data.
+  std::optional<Text> take() {
+    if (first_) return std::exchange(first_, std::nullopt);
+    return readNext();
   }
+
+ private:
+  std::optional<Text> readNext() {
+    if (ended_) return std::nullopt;
+    watch(
+        failureOf(channels_.failures, [&] { ended_ = atEndOfFile(channels_, SIGNATURE_CHANNEL); }));
+    if (ended_) return std::nullopt;
+    Text line;
+    watch(failureOf(channels_.failures,
+                    [&] { line = readLine(channels_, SIGNATURE_CHANNEL, ends_); }));
+    return line;
+  }
+  void watch(RunError code) {
+    if (trouble_.read == 0 && trouble_.signature.code == 0) trouble_.read = code;
+  }
+
+  ChannelsContext& channels_;
+  AppendTrouble& trouble_;
+  LineEnds ends_ = LineEnds::firstLineEndDecides;
+  bool ended_ = false;
+  std::optional<Text> first_;
+};
+
+/// The block's line end: the target's last one; for a target without one,
+/// that of the signature file's first line; CR LF when neither has any.
+LineEnd blockLineEnd(std::optional<LineEnd> target, LineEnds signature) {
+  if (target) return *target;
+  return signature == LineEnds::crOrLf ? LineEnd::lf : LineEnd::crLf;
 }
 
 /// Whether the signature file refused is the target this run holds open:
@@ -128,11 +160,13 @@ bool appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
       openTelling(channels, signaturePath, SIGNATURE_CHANNEL, MODE_INPUT, RECORD_LENGTH);
   if (trouble.signature.code == run_error::PERMISSION_DENIED)
     trouble.signatureIsTarget = isTheTarget(channels, signaturePath);
-  writeWatched(channels, trouble, SEPARATOR_LINE);
-  copySignatureLines(channels, trouble);
+  SignatureLines lines(channels, trouble);
+  const LineEnd end = blockLineEnd(lastLineEnd(channels, TARGET_CHANNEL), lines.ends());
+  writeWatched(channels, trouble, SEPARATOR_LINE, end);
+  while (const std::optional<Text> line = lines.take()) writeWatched(channels, trouble, *line, end);
   closeChannel(channels, SIGNATURE_CHANNEL);
-  writeWatched(channels, trouble, BLANK_LINE);
-  writeWatched(channels, trouble, TAGLINE);
+  writeWatched(channels, trouble, BLANK_LINE, end);
+  writeWatched(channels, trouble, TAGLINE, end);
   // A close that fails may have lost what the OS still held of the block.
   keepFirst(channels, trouble.write, [&] { closeChannel(channels, TARGET_CHANNEL); });
   tellTarget(report, target, trouble);

@@ -16,8 +16,11 @@ inline constexpr std::string_view BLANK_LINE = " ";
 inline constexpr std::string_view TAGLINE = "* Kestrune/Win32 v1.00 Alpha *";
 
 /// Appends "----", the lines of entry `selection`'s signature file, " " and
-/// the tagline to the target file `commandLine` names, each with CR LF. `selection` must name an
-/// entry of `table`. Failures are recorded by the file operations; the
+/// the tagline to the target file `commandLine` names. Each line ends as the
+/// target's last line does; in a target without a line end near its end, as
+/// the signature file's first line does (a signature file whose first line
+/// ends in a lone LF is read with LF line ends); otherwise in CR LF.
+/// `selection` must name an entry of `table`. Failures are recorded by the file operations; the
 /// block's other lines are still written.
 void appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
                      const SignatureTable& table, std::int16_t selection);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "frame/basic_types.h"
@@ -34,6 +35,10 @@ inline constexpr std::uint8_t KIND_INPUT = 0x01;
 inline constexpr std::uint8_t KIND_OUTPUT = 0x02;
 inline constexpr std::uint8_t KIND_APPEND = 0x08;
 
+/// A line end as it is written: CR LF, or the lone LF that editors on
+/// Linux end lines with.
+enum class LineEnd : std::uint8_t { crLf, lf };
+
 /// One open file.
 struct FileChannel {
   std::int16_t number = 0;
@@ -49,6 +54,9 @@ struct FileChannel {
   std::uint32_t cursor = 0;
   std::uint32_t fill = 0;  ///< input: valid bytes in `buffer`
   std::vector<std::uint8_t> buffer;
+  /// Append: the line end of the file's last line as the open found it;
+  /// nothing when the file's tail holds none.
+  std::optional<LineEnd> lastLineEnd;
 };
 
 /// The open channels of a run, at most one per number, and the three locks

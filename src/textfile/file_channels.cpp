@@ -1,5 +1,6 @@
 #include "textfile/file_channels.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <new>
@@ -175,6 +176,53 @@ RunError moveToEnd(ChannelsContext& channels, FileChannel& channel) {
   return 0;
 }
 
+/// The line end of the last CR or LF in `tail` at `reachStart` or behind
+/// it; nothing when there is none. A byte before `reachStart` only tells
+/// whether an LF right behind it follows a CR.
+std::optional<LineEnd> lastLineEndIn(std::string_view tail, std::size_t reachStart) {
+  const std::size_t last = tail.find_last_of("\r\n");
+  if (last == std::string_view::npos || last < reachStart) return std::nullopt;
+  if (tail[last] == '\r' || (last > 0 && tail[last - 1] == '\r')) return LineEnd::crLf;
+  return LineEnd::lf;
+}
+
+/// Reads back the last LINE_END_REACH bytes of an append channel's file,
+/// and the byte before them, for the line end of its last line. Leaves the
+/// file pointer wherever the reads end.
+RunError readLastLineEnd(ChannelsContext& channels, FileChannel& channel) {
+  std::array<char, LINE_END_REACH + 1> tail{};
+  const auto length =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(channel.position, tail.size()));
+  const auto seek = callOs(channels, [&](platform::FileSystem& files) {
+    return files.setFilePointer(channel.handle,
+                                static_cast<std::int64_t>(channel.position - length),
+                                platform::SEEK_FROM_BEGIN);
+  });
+  if (seek.failed) return seek.code;
+  std::uint32_t filled = 0;
+  while (filled < length) {
+    const auto read = callOs(channels, [&](platform::FileSystem& files) {
+      return files.readFile(channel.handle, tail.data() + filled, length - filled);
+    });
+    if (read.failed) return read.code;
+    if (read.value == 0) break;
+    filled += std::min(read.value, length - filled);
+  }
+  channel.lastLineEnd =
+      lastLineEndIn({tail.data(), filled}, length > LINE_END_REACH ? length - LINE_END_REACH : 0);
+  return 0;
+}
+
+/// Puts an append channel at its file's end, knowing the line end of the
+/// file's last line. Any failure fails the open, so no write can land
+/// anywhere but at the end.
+RunError openAtEnd(ChannelsContext& channels, FileChannel& channel) {
+  if (const RunError failure = moveToEnd(channels, channel)) return failure;
+  if (channel.position == 0) return 0;
+  if (const RunError failure = readLastLineEnd(channels, channel)) return failure;
+  return moveToEnd(channels, channel);
+}
+
 OsResult<FileHandle> createOnOs(ChannelsContext& channels, const FileChannel& channel,
                                 const Text& osName) {
   return callOs(channels, [&](platform::FileSystem& files) {
@@ -236,7 +284,7 @@ RunError openOnOs(ChannelsContext& channels, FileChannel& channel, const Text& o
       channels, [&](platform::FileSystem& files) { return files.getFileType(channel.handle); });
   if (type.value != platform::FILE_KIND_DISK) channel.deviceKind = DEVICE_OTHER;
 
-  if (channel.kind == KIND_APPEND) return moveToEnd(channels, channel);
+  if (channel.kind == KIND_APPEND) return openAtEnd(channels, channel);
   if (channel.deviceKind != DEVICE_DISK) return 0;
   return loadFirstBlock(channels, channel);
 }
@@ -307,6 +355,12 @@ void openChannel(ChannelsContext& channels, std::string_view name, std::int16_t 
     failure = openChannelLocked(channels, name, number, mode, recordLength);
   }
   if (failure != 0) raiseError(channels.failures, failure);
+}
+
+std::optional<LineEnd> lastLineEnd(ChannelsContext& channels, std::int16_t number) {
+  const FileChannel* channel = findChannel(channels, number);
+  if (channel == nullptr || channel->kind != KIND_APPEND) return std::nullopt;
+  return channel->lastLineEnd;
 }
 
 void closeChannel(ChannelsContext& channels, std::int16_t number) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -18,10 +19,16 @@ inline constexpr std::uint16_t MODE_INPUT = 0x01A1;
 /// Read and write, create the file if missing, write at its end; no sharing.
 inline constexpr std::uint16_t MODE_APPEND = 0x08E1;
 
+/// How far back from its end an append open looks for the file's last line
+/// end: far enough for any line a person writes, and one read of the file.
+inline constexpr std::uint32_t LINE_END_REACH = 4096;
+
 /// Opens the file `name` (all of it, never cut) on channel `number` in
 /// `mode` (MODE_INPUT or MODE_APPEND), with a read buffer of `recordLength`
 /// bytes (always 1 for appending). An input channel holds the file's first
-/// block afterwards; an append channel stands at the file's end. A file
+/// block afterwards; an append channel stands at the file's end, and knows
+/// the line end of the file's last line when its last LINE_END_REACH bytes
+/// hold one (lastLineEnd). A file
 /// that another program holds is waited for, for up to about two seconds
 /// (pauses through the platform's process); one that this run holds on
 /// another channel is refused at once. Input opens share the file with other
@@ -34,6 +41,13 @@ inline constexpr std::uint16_t MODE_APPEND = 0x08E1;
 /// file still held after the wait).
 void openChannel(ChannelsContext& channels, std::string_view name, std::int16_t number,
                  std::uint16_t mode, std::uint32_t recordLength);
+
+/// The line end of the last line of the file open for appending on channel
+/// `number`, as the open found it in the file's last LINE_END_REACH bytes:
+/// `lf` for a lone LF, `crLf` for CR LF or a lone CR. Nothing when those
+/// bytes hold no line end (an empty file, or one unended line), or when the
+/// channel is not open for appending. Records nothing.
+std::optional<LineEnd> lastLineEnd(ChannelsContext& channels, std::int16_t number);
 
 /// Closes channel `number`; a number that is not open is left alone without
 /// a failure. A failing close records its mapped code; the number is free

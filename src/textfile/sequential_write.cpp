@@ -10,7 +10,9 @@ namespace kestrune {
 
 namespace {
 
-inline constexpr std::string_view LINE_END = "\r\n";
+std::string_view bytesOf(LineEnd end) {
+  return end == LineEnd::lf ? "\n" : "\r\n";
+}
 
 bool isWritable(std::uint8_t kind) {
   return kind == KIND_APPEND || kind == KIND_OUTPUT;
@@ -63,15 +65,15 @@ void writeText(ChannelsContext& channels, std::int16_t number, std::string_view 
   }
 }
 
-void writeLineEnd(ChannelsContext& channels, std::int16_t number) {
+void writeLineEnd(ChannelsContext& channels, std::int16_t number, LineEnd end) {
   FileChannel* channel = findWritableChannel(channels, number);
   if (channel == nullptr) return;
-  if (writeBytes(channels, *channel, LINE_END)) channel->cursor = 0;
+  if (writeBytes(channels, *channel, bytesOf(end))) channel->cursor = 0;
 }
 
-void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text) {
+void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text, LineEnd end) {
   writeText(channels, number, text);
-  writeLineEnd(channels, number);
+  writeLineEnd(channels, number, end);
 }
 
 }  // namespace kestrune

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textfile/channel_table.h"
 #include "textfile/channels_context.h"
 
 namespace kestrune {
@@ -16,11 +17,13 @@ namespace kestrune {
 /// failure.
 void writeText(ChannelsContext& channels, std::int16_t number, std::string_view text);
 
-/// Writes CR LF to channel `number`, failing as writeText does.
-void writeLineEnd(ChannelsContext& channels, std::int16_t number);
+/// Writes the line end `end` (CR LF unless told otherwise) to channel
+/// `number`, failing as writeText does.
+void writeLineEnd(ChannelsContext& channels, std::int16_t number, LineEnd end = LineEnd::crLf);
 
 /// writeText, then writeLineEnd: the line end is written even when the text
 /// failed, and each half records its own failure.
-void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text);
+void writeLine(ChannelsContext& channels, std::int16_t number, std::string_view text,
+               LineEnd end = LineEnd::crLf);
 
 }  // namespace kestrune

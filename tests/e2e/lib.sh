@@ -145,3 +145,13 @@ watch_next_open() {
 }
 # Condition for wait_for: the file watched with watch_next_open was opened.
 was_opened() { [ -s "$WORK/$1.opened" ]; }
+
+# The source folder's packaged examples, and its manual.
+EXAMPLES=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../examples" && pwd)
+MANUAL=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../docs" && pwd)/kestrune.1
+# The manual's EXAMPLES section as a reader sees it: the roff escapes that
+# stand for typed characters made those characters again.
+manual_examples() {
+  sed -n '/^\.SH EXAMPLES/,/^\.SH "SEE ALSO"/p' "$MANUAL" |
+    sed -e 's/\\(ti/~/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' -e 's/\\-/-/g' -e 's/\\e/\\/g' -e 's/\\ / /g'
+}

@@ -26,6 +26,7 @@ for round in $(seq "$ROUNDS"); do
   expect_equal "round $round: exit status of b" "$(cat "$WORK/rc-b")" "0"
   expect_equal "round $round: target file" "$(od -c <"$WORK/target.txt")" \
     "$(printf -- "$BLOCK$BLOCK" | od -c)"
-  tm kill-session -t a
-  tm kill-session -t b
+  # The server goes with its last session; the next round must not reach it
+  # while it is still going.
+  stop_server
 done

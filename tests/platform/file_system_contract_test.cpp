@@ -403,6 +403,19 @@ TEST_P(FileSystemContract, AWriteAfterASeekToTheEndAppends) {
   EXPECT_EQ(folder_->read("log.txt"), "0123456789ab\r\n" + std::string(300, 'z'));
 }
 
+TEST_P(FileSystemContract, AnAppendHandleReadsBackItsTailAndThenWritesAtTheEnd) {
+  const std::string name = folder_->write("letter.txt", "Dear Sir,\nYours,\n");
+  const FileHandle file = openOrFail(name, READ_WRITE, ALWAYS);
+  EXPECT_EQ(seek(file, 0, platform::SEEK_FROM_END).offset, 17U);
+  EXPECT_EQ(seek(file, 11, platform::SEEK_FROM_BEGIN).offset, 11U);
+  EXPECT_EQ(read(file, 16), "ours,\n");
+  EXPECT_EQ(read(file, 16), "");
+  EXPECT_EQ(seek(file, 0, platform::SEEK_FROM_END).offset, 17U);
+  EXPECT_EQ(write(file, "----\n"), 5U);
+  close(file);
+  EXPECT_EQ(folder_->read("letter.txt"), "Dear Sir,\nYours,\n----\n");
+}
+
 TEST_P(FileSystemContract, AWriteLandsAtThePointerOrAlwaysAtTheEnd) {
   const FileHandle file = openOrFail(folder_->file("new.txt"), READ_WRITE, ALWAYS);
   EXPECT_EQ(write(file, "abcdef"), 6U);

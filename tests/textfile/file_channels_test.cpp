@@ -1,5 +1,6 @@
 #include "textfile/file_channels.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,77 @@ TEST_F(OpenChannelTest, AFailureAfterTheOsOpenedTheFileClosesItAgain) {
   }
   openChannel(channels, name, 1, MODE_INPUT, 128);
   EXPECT_NE(findChannel(channels, 1), nullptr) << "nothing was left locked";
+}
+
+TEST_F(OpenChannelTest, AnAppendOpenFindsTheLineEndOfTheFilesLastLine) {
+  const std::string reach(LINE_END_REACH, 'x');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::optional<LineEnd> found;
+  };
+  const Case cases[] = {
+      {"an empty file", "", std::nullopt},
+      {"one unended line", "Dear Sir,", std::nullopt},
+      {"CR LF", "Dear Sir,\r\n", LineEnd::crLf},
+      {"a lone LF", "Dear Sir,\n", LineEnd::lf},
+      {"a lone CR", "Dear Sir,\r", LineEnd::crLf},
+      {"an LF line, then an unended one", "a\nb", LineEnd::lf},
+      {"a CR LF line, then an unended one", "a\r\nb", LineEnd::crLf},
+      {"LF lines, then a last CR LF", "a\nb\r\n", LineEnd::crLf},
+      {"CR LF lines, then a last lone LF", "a\r\nb\n", LineEnd::lf},
+      {"an empty last line after CR LF", "a\r\n\r\n", LineEnd::crLf},
+      {"a lone LF at the reach's first byte", "\n" + reach.substr(1), LineEnd::lf},
+      {"an LF at the reach's first byte, its CR just before it", "\r\n" + reach.substr(1),
+       LineEnd::crLf},
+      {"a lone LF just before the reach", "\n" + reach, std::nullopt},
+      {"a lone LF before the reach, more text behind it", "a\n" + reach + reach, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openAppend(c.bytes);
+    EXPECT_EQ(lastLineEnd(channels, 1), c.found);
+    EXPECT_EQ(findChannel(channels, 1)->position, c.bytes.size());
+    writeText(channels, 1, "end");
+    closeChannel(channels, 1);
+    EXPECT_EQ(channels.failures.runError, 0);
+    EXPECT_EQ(dir.read("out.txt"), c.bytes + "end") << "the write still lands at the end";
+  }
+}
+
+TEST_F(OpenChannelTest, OnlyAnAppendChannelHasALastLineEnd) {
+  openInput("a\r\n");
+  EXPECT_EQ(lastLineEnd(channels, 1), std::nullopt);
+  EXPECT_EQ(lastLineEnd(channels, 2), std::nullopt);
+  EXPECT_EQ(channels.failures.runError, 0) << "asking records nothing";
+}
+
+TEST_F(OpenChannelTest, AFailureWhileReadingBackFailsTheAppendOpen) {
+  const std::string name = dir.write("f.txt", "Dear Sir,\n");
+  struct Case {
+    const char* what;
+    FileCall call;
+    int skip;
+  };
+  const Case cases[] = {
+      {"the seek back from the end", FileCall::seek, 1},
+      {"the read of the tail", FileCall::read, 0},
+      {"the seek to the end again", FileCall::seek, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    files.failCall(c.call, platform::os_error::READ_FAULT, c.skip);
+    expectOpenFails(name, 1, MODE_APPEND, run_error::DISK_MEDIA_ERROR);
+  }
+  EXPECT_EQ(dir.read("f.txt"), "Dear Sir,\n");
+}
+
+TEST_F(OpenChannelTest, AnEmptyFileIsNotReadBack) {
+  const std::string name = dir.write("f.txt", "");
+  files.resetCounts();
+  openChannel(channels, name, 1, MODE_APPEND, 128);
+  EXPECT_EQ(files.calls(FileCall::read), 0);
+  EXPECT_EQ(files.calls(FileCall::seek), 1);
 }
 
 TEST_F(OpenChannelTest, AnAppendOpenOfANonDiskFileIsRefused) {

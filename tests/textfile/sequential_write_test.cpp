@@ -40,6 +40,19 @@ TEST_F(WriteLineTest, WritesTheTextUnchangedAndCrLfInOneOsWriteEach) {
   }
 }
 
+TEST_F(WriteLineTest, ALineEndOfALoneLfIsOneByteInOneOsWrite) {
+  openAppend("Dear Sir,\n");
+  files.resetCounts();
+  writeLine(channels, 1, "----", LineEnd::lf);
+  writeLine(channels, 1, "", LineEnd::lf);
+  EXPECT_EQ(files.writes(), (Writes{"----", "\n", "\n"}));
+  EXPECT_EQ(findChannel(channels, 1)->position, 16U);
+  EXPECT_EQ(findChannel(channels, 1)->cursor, 0U);
+  writeLine(channels, 1, "end", LineEnd::crLf);
+  EXPECT_EQ(channels.failures.runError, 0);
+  EXPECT_EQ(dir.read("out.txt"), "Dear Sir,\n----\n\nend\r\n");
+}
+
 TEST_F(WriteLineTest, BytesLandAtTheEndAndAdvanceThePosition) {
   openAppend(std::string(1000, 'x'));
   writeText(channels, 1, "0123456789");

@@ -22,6 +22,7 @@
 #include "platform/posix/standard_descriptors.h"
 #include "platform/posix/terminal_console.h"
 #include "platform/posix/terminal_modes.h"
+#include "platform/posix/write_all.h"
 
 namespace kestrune::platform {
 
@@ -146,7 +147,19 @@ class PosixNativePlatform final : public NativePlatform {
 
 }  // namespace
 
-std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv) {
+NativeCommandLine nativeCommandLine(int argc, char** argv) {
+  return {joinArguments(argc, argv), CommandLineStyle::posix};
+}
+
+bool writeStandardOutput(std::string_view lines) {
+  return writeAll(STDOUT_FILENO, lines).written == lines.size();
+}
+
+bool writeStandardError(std::string_view lines) {
+  return writeAll(STDERR_FILENO, lines).written == lines.size();
+}
+
+std::unique_ptr<NativePlatform> openNativePlatform(NativeCommandLine commandLine) {
   // Before any open: a closed standard descriptor would be taken by the
   // terminal or a file, and its writes would land there.
   occupyClosedStandardDescriptors();
@@ -160,7 +173,7 @@ std::unique_ptr<NativePlatform> openNativePlatform(int argc, char** argv) {
     failWithoutConsole();
   }
   return std::make_unique<PosixNativePlatform>(std::move(keyboard), std::move(screen),
-                                               std::move(modes), joinArguments(argc, argv));
+                                               std::move(modes), std::move(commandLine.text));
 }
 
 }  // namespace kestrune::platform

@@ -22,11 +22,11 @@ namespace {
 
 class Win32Platform final : public NativePlatform {
  public:
-  explicit Win32Platform(win32::ConsoleHandles handles)
+  Win32Platform(win32::ConsoleHandles handles, NativeCommandLine commandLine)
       : handles_(std::move(handles)),
         console_(Win32ConsoleHandles{handles_.screen, handles_.keyboard.get(), handles_.stdOut}),
         process_(handles_.keyboard, handles_.stdErr),
-        services_{console_, files_, process_, ::GetCommandLineA(), CommandLineStyle::windows} {}
+        services_{console_, files_, process_, std::move(commandLine.text), commandLine.style} {}
 
   Services& services() override { return services_; }
 
@@ -40,11 +40,23 @@ class Win32Platform final : public NativePlatform {
 
 }  // namespace
 
-std::unique_ptr<NativePlatform> openNativePlatform(int /*argc*/, char** /*argv*/) {
+NativeCommandLine nativeCommandLine(int /*argc*/, char** /*argv*/) {
+  return {::GetCommandLineA(), CommandLineStyle::windows};
+}
+
+bool writeStandardOutput(std::string_view lines) {
+  return writeLinesWithCrLf(::GetStdHandle(STD_OUTPUT_HANDLE), lines);
+}
+
+bool writeStandardError(std::string_view lines) {
+  return writeLinesWithCrLf(::GetStdHandle(STD_ERROR_HANDLE), lines);
+}
+
+std::unique_ptr<NativePlatform> openNativePlatform(NativeCommandLine commandLine) {
   win32::ConsoleHandles handles = win32::takeConsoleHandles();
   if (!handles.keyboard.valid()) failWithoutKeyboard(handles);
   win32::setConsoleModes(handles);
-  return std::make_unique<Win32Platform>(std::move(handles));
+  return std::make_unique<Win32Platform>(std::move(handles), std::move(commandLine));
 }
 
 }  // namespace kestrune::platform

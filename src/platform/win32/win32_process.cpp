@@ -12,18 +12,22 @@ void Win32Process::exitProcess(int exitCode) {
   ::ExitProcess(static_cast<UINT>(exitCode));
 }
 
-void Win32Process::exitProcessTelling(int exitCode, std::string_view lines) {
-  if (!lines.empty() && standardError_ != nullptr && standardError_ != INVALID_HANDLE_VALUE) {
-    std::string text;
-    for (const char c : lines) {
-      if (c == '\n') text += '\r';
-      text += c;
-    }
-    // A console handle shows the lines from its cursor, left in the
-    // top-left cell by the cleared screen; a file or pipe just takes them.
-    DWORD written = 0;
-    ::WriteFile(standardError_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+bool writeLinesWithCrLf(HANDLE file, std::string_view lines) {
+  if (file == nullptr || file == INVALID_HANDLE_VALUE) return false;
+  std::string text;
+  for (const char c : lines) {
+    if (c == '\n') text += '\r';
+    text += c;
   }
+  DWORD written = 0;
+  return ::WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
+         written == text.size();
+}
+
+void Win32Process::exitProcessTelling(int exitCode, std::string_view lines) {
+  // A console handle shows the lines from its cursor, left in the top-left
+  // cell by the cleared screen; a file or pipe just takes them.
+  if (!lines.empty()) writeLinesWithCrLf(standardError_, lines);
   exitProcess(exitCode);
 }
 

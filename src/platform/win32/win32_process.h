@@ -1,10 +1,16 @@
 // Windows only: pausing and ending the process.
 #pragma once
 
+#include <string_view>
+
 #include "platform/process.h"
 #include "platform/win32/windows_api.h"
 
 namespace kestrune::platform {
+
+/// Writes `lines` (each ending in LF) to `file`, each line ending in CR LF.
+/// False when there is no such handle or it did not take every byte.
+bool writeLinesWithCrLf(HANDLE file, std::string_view lines);
 
 /// Ends the process with ExitProcess. The console modes set at start-up
 /// stay as they are: the console keeps them after the program.
