@@ -5,7 +5,8 @@
 #   Windows  a .zip holding kestrune.exe, the user's guide (README.txt), the
 #            licence (LICENSE.txt), and an example kest.cfg with its
 #            signature files, so the program started from its folder shows a
-#            menu; every text in it has CR LF line ends
+#            menu; every text in it has CR LF line ends, whatever its line
+#            ends in the source tree
 #
 # The version comes from project() alone: the packages, the manual page and
 # the Windows file version all take it from there. Every date and file time
@@ -55,19 +56,40 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_KESTRUNE_SOURCE_DATE_EPOCH "${KESTRUNE_SOURCE_DATE_EPOCH}")
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_file_times.cmake)
 
+# kestrune_windows_text(<source> <name> [CONFIGURE]): installs the text
+# <source> into the .zip as <name>, with CR LF line ends as Windows editors
+# write them, whatever line ends it has in the source tree (the examples
+# have LF, as Linux users write them); with CONFIGURE, its @VARIABLE@
+# references replaced. The copy is made at configure time, from the text
+# alone, so it is the same wherever it is made.
+function(kestrune_windows_text source name)
+  set(copy ${PROJECT_BINARY_DIR}/windows-texts/${name})
+  if(ARGN STREQUAL "CONFIGURE")
+    configure_file(${source} ${copy} @ONLY NEWLINE_STYLE CRLF)
+  else()
+    file(READ ${source} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${copy} "${text}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  endif()
+  install(FILES ${copy} DESTINATION .)
+endfunction()
+
 if(WIN32)
+  # The .zip holds one folder of this name; the user's guide names it.
+  set(CPACK_PACKAGE_FILE_NAME kestrune-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
   install(TARGETS kestrune RUNTIME DESTINATION .)
-  configure_file(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-  install(FILES docs/windows-guide.txt DESTINATION . RENAME README.txt)
-  install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
-  install(FILES examples/kest.cfg examples/plain.sig examples/work.sig examples/quote.sig
-          DESTINATION .)
+  kestrune_windows_text(docs/windows-guide.txt README.txt CONFIGURE)
+  kestrune_windows_text(LICENSE LICENSE.txt)
+  foreach(example kest.cfg plain.sig work.sig quote.sig)
+    kestrune_windows_text(examples/${example} ${example})
+  endforeach()
   # A release build is stripped at link time; strip would stamp the time it
   # runs into the program's header.
   set(CPACK_STRIP_FILES OFF)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/package_zip_order.cmake)
-  set(CPACK_PACKAGE_FILE_NAME kestrune-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
   include(CPack)
   return()
 endif()
