@@ -1,7 +1,8 @@
 # Cross-builds the Windows program with mingw-w64, 64-bit unless a wrapper
 # (cmake/mingw-w64-i686.cmake) asks for another processor first. Everything
 # is linked statically, so kestrune.exe and the test programs run alone.
-# When Wine is installed, CTest runs the test programs through it.
+# When Wine is installed, CTest runs the test programs through it, each with
+# a console of its own (scripts/wine-console.sh) where `script` is at hand.
 set(CMAKE_SYSTEM_NAME Windows)
 if(NOT KESTRUNE_MINGW_PROCESSOR)
   set(KESTRUNE_MINGW_PROCESSOR x86_64)
@@ -31,10 +32,14 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # Debian's `wine` starts 32-bit Wine whenever it is installed, so a 64-bit
 # build looks for the 64-bit loader first (in /usr/lib/wine on Debian).
 if(KESTRUNE_MINGW_PROCESSOR STREQUAL "x86_64")
-  find_program(KESTRUNE_WINE NAMES wine64 wine PATHS /usr/lib/wine)
+  find_program(KESTRUNE_WINE NAMES wine64 wine HINTS /usr/lib/wine)
 else()
-  find_program(KESTRUNE_WINE NAMES wine PATHS /usr/lib/wine)
+  find_program(KESTRUNE_WINE NAMES wine HINTS /usr/lib/wine)
 endif()
-if(KESTRUNE_WINE)
+find_program(KESTRUNE_SCRIPT_COMMAND script)
+if(KESTRUNE_WINE AND KESTRUNE_SCRIPT_COMMAND)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-console.sh
+                                    ${KESTRUNE_WINE})
+elseif(KESTRUNE_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${KESTRUNE_WINE})
 endif()

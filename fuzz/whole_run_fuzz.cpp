@@ -36,6 +36,7 @@ using kestrune::platform::InputEventType;
 using kestrune::platform::InputRecord;
 using kestrune::platform::MemoryConsole;
 using kestrune::platform::MemoryFileSystem;
+using kestrune::testing::blockOf;
 using kestrune::testing::keyDown;
 using kestrune::testing::keyEvent;
 using kestrune::testing::pressKey;
@@ -68,14 +69,6 @@ std::string copiedLines(std::string_view bytes) {
     if (!bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
   }
   return copy;
-}
-
-std::string blockOf(std::string_view signatureLines) {
-  std::string block;
-  block.append(kestrune::SEPARATOR_LINE).append("\r\n");
-  block.append(signatureLines);
-  block.append(" \r\n").append(kestrune::TAGLINE).append("\r\n");
-  return block;
 }
 
 /// Every block a run may append: one per file the list could name, and

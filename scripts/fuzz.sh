@@ -12,11 +12,12 @@
 #   scripts/fuzz.sh [SECONDS]
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
+source scripts/checks.sh
 
 seconds=${1:-30}
 case $seconds in
   '' | *[!0-9]*)
-    echo "usage: scripts/fuzz.sh [SECONDS]" >&2
+    say "usage: scripts/fuzz.sh [SECONDS]" >&2
     exit 2
     ;;
 esac
@@ -38,7 +39,7 @@ clang_can_fuzz() {
 ensure_clang() {
   clang_can_fuzz && return 0
   scripts/install-packages.sh clang libclang-rt-dev && clang_can_fuzz && return 0
-  echo "fuzz: clang cannot build libFuzzer targets (it needs clang and libclang-rt-dev)" >&2
+  say "fuzz: clang cannot build libFuzzer targets (it needs clang and libclang-rt-dev)" >&2
   return 1
 }
 
@@ -57,9 +58,7 @@ rm -f build/fuzz/fuzz/*_fuzz
 if ! scripts/ensure-tools.sh || ! ensure_clang ||
   ! cmake --preset fuzz >/dev/null ||
   ! cmake --build --preset fuzz; then
-  echo "fuzz: the fuzz targets did not build" >&2
-  echo "fuzz: 0 targets, 0 findings"
-  exit 1
+  FAIL_SUMMARY="fuzz: 0 targets, 0 findings" fail "the fuzz targets did not build"
 fi
 
 scratch=$(mktemp -d)
@@ -78,7 +77,7 @@ run_target() {
   if [ -d "fuzz/corpus/$name" ]; then
     cp -R "fuzz/corpus/$name/." "$corpus/"
   else
-    echo "fuzz: $name has no seed corpus in fuzz/corpus/$name" >&2
+    say "fuzz: $name has no seed corpus in fuzz/corpus/$name" >&2
   fi
   # An input that takes 30 s is a hang even on a busy machine.
   "$fuzzer" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
@@ -118,9 +117,9 @@ for fuzzer in "${fuzzers[@]}"; do
     cp -R "$artifacts/." "$findings_dir/$name/"
     cp "$log" "$findings_dir/$name/log"
     tail -n 40 "$log" >&2
-    echo "fuzz: the input of $name's finding is in $findings_dir/$name/" >&2
+    say "fuzz: the input of $name's finding is in $findings_dir/$name/" >&2
   fi
 done
 
-echo "fuzz: $targets targets, $findings findings"
+say "fuzz: $targets targets, $findings findings"
 [ "$targets" -gt 0 ] && [ "$findings" -eq 0 ]

@@ -27,11 +27,6 @@ cd "$(dirname "$0")/.." || exit 1
 
 source scripts/checks.sh
 
-fail() {
-  say "make-release: $*" >&2
-  exit 1
-}
-
 arches=()
 work=
 while getopts 'a:k:' option; do

@@ -16,11 +16,8 @@ LLVM_MAJOR=14
 format=clang-format-$LLVM_MAJOR
 tidy=clang-tidy-$LLVM_MAJOR
 
-fail() {
-  echo "style: $*" >&2
-  echo "style: 0 files checked, 1 problems"
-  exit 1
-}
+source scripts/checks.sh
+FAIL_SUMMARY="style: 0 files checked, 1 problems"
 
 # True when `tool --version` names LLVM_MAJOR as its major version.
 is_pinned_version() {
@@ -69,5 +66,5 @@ printf '%s\n' "${tidy_files[@]}" | sort -u |
 
 problems=$(grep -cE '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$report")
 grep -E '^[^ ]+:[0-9]+:[0-9]+: (warning|error):' "$report" | sort -u
-echo "style: ${#files[@]} files checked, $problems problems"
+say "style: ${#files[@]} files checked, $problems problems"
 [ "$problems" -eq 0 ]

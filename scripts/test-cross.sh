@@ -6,10 +6,11 @@
 #   aarch64  64-bit ARM, under qemu-aarch64
 #   armhf    32-bit ARM with hardware floating point, under qemu-arm
 #   s390x    64-bit IBM Z, big-endian, under qemu-s390x
-# It runs
+# CTest runs, with qemu in front of each (CMAKE_CROSSCOMPILING_EMULATOR,
+# set by the toolchain file):
 #   1. every unit test program, whole, one emulator start per program;
-#   2. the end-to-end terminal tests through CTest: the program under qemu in
-#      a tmux pane (raw mode, keys and colours pass through the emulator).
+#   2. the end-to-end terminal tests: the program under qemu in a tmux pane
+#      (raw mode, keys and colours pass through the emulator).
 # Installs the cross compiler, qemu-user, GoogleTest's sources, tmux and
 # inotify-tools through scripts/install-packages.sh. A test that fails counts
 # as failed, under the emulator as anywhere. Exits non-zero when a build or a
@@ -20,11 +21,7 @@ cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 arch=${1:-}
 
-say() { printf '%s\n' "$*"; }
-fail() {
-  say "test-cross: $*" >&2
-  exit 1
-}
+source scripts/checks.sh
 
 # What the emulator cannot carry, per processor. qemu's user-mode emulation
 # has no host signal for the guest's highest real-time signal: a program
@@ -52,7 +49,6 @@ case $arch in
 esac
 preset=linux-$arch
 build=$root/build/$preset
-sysroot=/usr/$triplet
 
 # --- tools -----------------------------------------------------------------
 packages=(cmake ninja-build "g++-$triplet" qemu-user googletest tmux inotify-tools)
@@ -68,28 +64,14 @@ say "Built $build/kestrune"
 
 source scripts/test-logs.sh
 
-# --- 1. the unit test programs ----------------------------------------------
+# --- the tests -------------------------------------------------------------
+grep -q "^KESTRUNE_CROSS_EMULATOR:FILEPATH=$qemu$" "$build/CMakeCache.txt" ||
+  fail "the $preset build does not run its tests under $qemu"
 say "Left out under emulation: $gaps"
-mapfile -t programs < <(find "$build/tests" -name '*_tests' -type f -perm -u+x | sort)
-[ ${#programs[@]} -gt 0 ] || fail "no test programs were built"
-logs=$build/test-logs
-mkdir -p "$logs"
-for program in "${programs[@]}"; do
-  name=$(basename "$program")
-  log=$logs/$name.log
-  # CTest runs each program in its own build folder; so does this.
-  # A program that hangs fails the leg instead of holding it up for ever.
-  (cd "$(dirname "$program")" && timeout 900 "$qemu" -L "$sysroot" "$program" --gtest_brief=1 \
-    --gtest_filter="-$gaps") >"$log" 2>&1 </dev/null
-  status=$?
-  record_test_program "$name" "$log" "$status"
-  say "-- $name under $qemu_name: exit code $status"
-done
-
-# --- 2. the end-to-end terminal tests ---------------------------------------
-e2e_log=$logs/e2e.log
-ctest --preset "$preset" -L e2e 2>&1 | tee "$e2e_log"
-record_ctest_log "the end-to-end tests" "$e2e_log" "${PIPESTATUS[0]}"
+log=$build/ctest.log
+# GoogleTest takes the left-out tests from the environment, under qemu too.
+GTEST_FILTER="-$gaps" ctest --preset "$preset" 2>&1 | tee "$log"
+record_ctest_run "$log" "${PIPESTATUS[0]}" "$build/Testing/Temporary/LastTest.log"
 
 left_out=$(tr ':' '\n' <<<"$gaps" | grep -c .)
 print_summary "$arch" "$left_out left out (under $(basename "$qemu"))"

@@ -1,58 +1,69 @@
 # shellcheck shell=bash
 # Sourced by the cross-build legs (scripts/test-windows.sh and
-# scripts/test-cross.sh): one tally of passed, failed and skipped tests
-# over GoogleTest programs run with --gtest_brief=1, CTest runs and single
-# checks, and the summary line that ends each leg. A test that failed counts
-# as failed: nothing is run again.
+# scripts/test-cross.sh): one tally of passed, failed and skipped tests over
+# a CTest run and the leg's own checks, and the summary line that ends each
+# leg. A test that failed counts as failed: nothing is run again.
 
 passed=0
 failed=0
 skipped=0
 failures=()
 
-# The number in the GoogleTest summary line "[  WORD  ] N tests" of LOG.
-gtest_count() {
-  grep -E "^\[  $2 *\] [0-9]+ test" "$1" | head -1 | grep -oE '[0-9]+' | head -1
+# The CTest results of LOG (what `ctest` printed), one line per test: its
+# name, its result (Passed, Skipped, or what went wrong), and, from
+# OUTPUTS (Testing/Temporary/LastTest.log, every test's output), whether it
+# is a GoogleTest program and how many of its tests passed, failed and
+# skipped themselves. The programs' lines may end in CR LF (Windows).
+ctest_results() {
+  awk '
+    { sub(/\r$/, "") }
+    FNR == NR && /^[0-9]+\/[0-9]+ Test: / { name = $3; next }
+    FNR == NR && /^\[==========\] [0-9]+ tests? from .* ran\./ { program[name] = 1; next }
+    FNR == NR && /^\[  PASSED  \] [0-9]+ tests?\./ { passes[name] = $4; next }
+    FNR == NR && /^\[  SKIPPED \] [0-9]+ tests?,/ { skips[name] = $4; next }
+    FNR == NR && /^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$/ { fails[name]++; next }
+    FNR == NR { next }
+    match($0, /Test +#[0-9]+: [^ ]+ /) {
+      split(substr($0, RSTART, RLENGTH), words, " ")
+      result = $(NF - 2)
+      gsub(/[.*]/, "", result)
+      test = words[3]
+      print test, result, program[test] + 0, passes[test] + 0, fails[test] + 0, skips[test] + 0
+    }' "$2" "$1"
 }
 
-# A brief GoogleTest run prints one line per failed test.
-gtest_failed_count() {
-  grep -cE '^\[  FAILED  \] [^ ]+ \([0-9]+ ms\)$' "$1"
-}
-
-# record_test_program NAME LOG STATUS: shows LOG and adds its counts. A
-# program that ended without its summary counts as one failed test.
-record_test_program() {
-  local name=$1 log=$2 status=$3 p f s
-  grep -vE '^Running main\(\)' "$log"
-  p=$(gtest_count "$log" PASSED)
-  f=$(gtest_failed_count "$log")
-  s=$(gtest_count "$log" SKIPPED)
-  passed=$((passed + ${p:-0}))
-  failed=$((failed + ${f:-0}))
-  skipped=$((skipped + ${s:-0}))
-  if [ "$status" -ne 0 ]; then
-    failures+=("$name (exit code $status)")
-    [ "${f:-0}" -eq 0 ] && failed=$((failed + 1))
-  fi
-  return 0
-}
-
-# record_ctest_log WHAT LOG STATUS: adds the counts of a CTest run.
-record_ctest_log() {
-  local what=$1 log=$2 status=$3 total failed_here skipped_here
-  total=$(grep -oE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | grep -oE '[0-9]+$')
-  if [ -z "$total" ]; then
-    failures+=("$what (CTest ran none)")
+# record_ctest_run LOG STATUS OUTPUTS: adds the counts of one CTest run
+# whose printout is LOG and exit status STATUS. A test program run whole
+# counts its GoogleTest tests; any other test (a terminal test) counts as
+# one. A program that failed without a failed test counts as one failed
+# test.
+record_ctest_run() {
+  local log=$1 status=$2 outputs=$3 name result program p f s
+  if ! grep -qE 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log"; then
+    failures+=("CTest ran no test")
     failed=$((failed + 1))
     return 0
   fi
-  failed_here=$(grep -oE '[0-9]+ tests failed' "$log" | grep -oE '^[0-9]+')
-  skipped_here=$(grep -cE '\(Skipped\)$' "$log")
-  passed=$((passed + total - ${failed_here:-0} - skipped_here))
-  failed=$((failed + ${failed_here:-0}))
-  skipped=$((skipped + skipped_here))
-  [ "$status" -eq 0 ] || failures+=("$what")
+  while read -r name result program p f s; do
+    if [ "$program" -eq 1 ]; then
+      passed=$((passed + p))
+      failed=$((failed + f))
+      skipped=$((skipped + s))
+      [ "$result" = Passed ] || [ "$result" = Skipped ] && continue
+      failures+=("$name ($result)")
+      [ "$f" -eq 0 ] && failed=$((failed + 1))
+      continue
+    fi
+    case $result in
+      Passed) passed=$((passed + 1)) ;;
+      Skipped) skipped=$((skipped + 1)) ;;
+      *)
+        failures+=("$name ($result)")
+        failed=$((failed + 1))
+        ;;
+    esac
+  done < <(ctest_results "$log" "$outputs")
+  [ "$status" -eq 0 ] || [ ${#failures[@]} -gt 0 ] || failures+=("CTest (exit code $status)")
   return 0
 }
 

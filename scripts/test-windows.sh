@@ -3,14 +3,15 @@
 # Cross-builds the Windows program with mingw-w64, 64-bit (x86_64, the
 # default) or 32-bit (i686), and runs it under Wine of the same width:
 #   1. every test program of the Debug build (the windows or windows32
-#      preset), inside a pseudo-terminal so that Wine gives the console
-#      tests a console;
+#      preset) through CTest, each whole and with a console of its own
+#      (scripts/wine-console.sh, CTest's emulator for these presets);
 #   2. the program as packaged (windows-release or windows32-release)
 #      without a console: it must refuse to start (exit 255), but tell its
 #      usage for /? and --help and its version for --version (exit 0);
-#   3. the same program on a terminal (tmux) on the example signatures, with
-#      CR LF line ends as the .zip holds them: Enter, then entry 1, must
-#      append the signature block, in CR LF, to a copy of the message.
+#   3. the same program on a terminal (a tmux pane of scripts/tmux-pane.sh)
+#      on the example signatures, with CR LF line ends as the .zip holds
+#      them: Enter, then entry 1, must append the signature block, in CR LF,
+#      to a copy of the message.
 # Installs the cross compiler and Wine through scripts/install-packages.sh
 # (for i686, after adding Debian's i386 architecture). Needs no terminal and
 # no standard input of its own: CI runs it without either. Exits non-zero
@@ -21,11 +22,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 root=$(pwd)
 
-say() { printf '%s\n' "$*"; }
-fail() {
-  say "test-windows: $*" >&2
-  exit 1
-}
+source scripts/checks.sh
 
 # --- the width --------------------------------------------------------------
 packages=(cmake ninja-build googletest tmux bsdutils wine)
@@ -51,9 +48,17 @@ if [ "$wine_arch" = win32 ] && [ "$(id -u)" -eq 0 ] &&
 fi
 scripts/install-packages.sh "${packages[@]}" || fail "the tools it needs are missing"
 
+# Debian's `wine` starts 32-bit Wine whenever it is installed, so each width
+# calls its own loader (/usr/lib/wine/wine64 or /usr/lib/wine/wine), and
+# CTest runs the test programs under it too.
+wine=/usr/lib/wine/$loader
+[ -x "$wine" ] || wine=$(command -v "$loader" || command -v wine) || fail "Wine is not installed"
+
 # --- build -----------------------------------------------------------------
+cmake --preset "$preset" -DKESTRUNE_WINE="$wine" >/dev/null ||
+  fail "configuring the $preset preset failed"
+cmake --preset "$preset-release" >/dev/null || fail "configuring the $preset-release preset failed"
 for name in "$preset" "$preset-release"; do
-  cmake --preset "$name" >/dev/null || fail "configuring the $name preset failed"
   cmake --build --preset "$name" || fail "the $name build failed"
 done
 [ -f "$release/kestrune.exe" ] || fail "the build made no kestrune.exe"
@@ -63,10 +68,6 @@ say "Built $build (tests) and $release/kestrune.exe"
 # A prefix of our own, no debug chatter, no Mono or Gecko installers.
 export WINEPREFIX=$build/wine-prefix WINEARCH=$wine_arch WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
-# Debian's `wine` starts 32-bit Wine whenever it is installed, so each width
-# calls its own loader (/usr/lib/wine/wine64 or /usr/lib/wine/wine).
-wine=/usr/lib/wine/$loader
-[ -x "$wine" ] || wine=$(command -v "$loader" || command -v wine) || fail "Wine is not installed"
 export WINELOADER=$wine
 
 source scripts/test-logs.sh
@@ -97,38 +98,23 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >/dev/null 2>&1 || fail "wineboot could not create the Wine prefix"
 fi
 
-# Wine makes a console only for a program started on a terminal. `script`
-# gives each test program a pseudo-terminal of its own, whether or not this
-# script has one; its input is a pipe that stays silent, since a closed
-# input would reach the console as a stray key.
-command -v script >/dev/null || fail "no 'script' command to give Wine a terminal"
-exec 3< <(sleep 3600)
-silent_input=$!
-trap 'kill "$silent_input" 2>/dev/null' EXIT
-
-run_test_program() {
-  local program=$1 log=$2
-  script -qec "'$wine' '$program' --gtest_brief=1 >'$log' 2>&1" /dev/null <&3 >/dev/null
-}
-
 # --- 1. the test programs --------------------------------------------------
-logs=$build/test-logs
-mkdir -p "$logs"
-for program in "${programs[@]}"; do
-  name=$(basename "$program" .exe)
-  log=$logs/$name.log
-  run_test_program "$program" "$log"
-  status=$?
-  record_test_program "$name" "$log" "$status"
-  say "-- $name: exit code $status"
-done
+grep -q "^KESTRUNE_WINE:FILEPATH=$wine$" "$build/CMakeCache.txt" ||
+  fail "the $preset build does not run its tests under $wine"
+grep -q '^KESTRUNE_SCRIPT_COMMAND:FILEPATH=/' "$build/CMakeCache.txt" ||
+  fail "the $preset build gives its tests no console (no 'script' command)"
+log=$build/ctest.log
+ctest --preset "$preset" 2>&1 | tee "$log"
+record_ctest_run "$log" "${PIPESTATUS[0]}" "$build/Testing/Temporary/LastTest.log"
 if [ "$skipped" -gt 0 ]; then
   failures+=("$skipped tests skipped themselves (see the [  SKIPPED ] lines above)")
 fi
 
 # --- 2. kestrune.exe without a console ---------------------------------------
-scratch=$(mktemp -d)
-trap 'kill "${silent_input:-}" 2>/dev/null; rm -rf "$scratch"' EXIT
+# The scratch folder is the one of the terminal's panes, gone on exit.
+PANE_NAME=test-windows-$leg DEADLINE_SECONDS=60
+source scripts/tmux-pane.sh
+scratch=$WORK
 (cd "$scratch" && "$wine" "$release/kestrune.exe" target.txt </dev/null >stdout.txt 2>stderr.txt)
 status=$?
 if [ "$status" -eq 255 ] && grep -q 'kestrune: no console to read keys from' "$scratch/stderr.txt" &&
@@ -163,30 +149,20 @@ else
 fi
 
 # --- 3. kestrune.exe on a terminal ---------------------------------------------
-session=kestrune-$leg-$$
-screen_shows() {  # waits up to $2 seconds for the tmux screen to show $1
-  local deadline=$((SECONDS + $2))
-  while [ "$SECONDS" -lt "$deadline" ]; do
-    tmux capture-pane -p -t "$session" 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.2
-  done
-  return 1
-}
+# Run in a subshell, where a wait that times out ends only the check.
 whole_run() {
   local dir=$scratch/examples
-  mkdir "$dir" || return 1
+  mkdir "$dir" || fail "could not make $dir"
   local file
   for file in examples/*; do sed 's/$/\r/' "$file" >"$dir/$(basename "$file")"; done
-  tmux new-session -d -s "$session" -x 100 -y 30 \
-    "cd '$dir' && '$wine' '$release/kestrune.exe' message.txt; echo \"EXIT=\$?\"; sleep 60" ||
-    return 1
-  screen_shows 'prEss EntEr tO cOntInUE' 60 || { say "   the opening screen never showed"; return 1; }
-  tmux send-keys -t "$session" Enter
-  screen_shows 'Selection (Enter = Abort):' 30 || { say "   the menu never showed"; return 1; }
-  tmux send-keys -t "$session" 1
-  tmux send-keys -t "$session" Enter
-  screen_shows 'EXIT=' 30 || { say "   the program never ended"; return 1; }
-  tmux capture-pane -p -t "$session" | grep -qF 'EXIT=0' || { say "   exit code not 0"; return 1; }
+  start_pane "cd '$dir' && '$wine' '$release/kestrune.exe' message.txt; echo \"EXIT=\$?\"; sleep 60"
+  wait_for "the opening screen" screen_has "$PROMPT"
+  tm send-keys Enter
+  wait_for "the menu" screen_has "$MENU_PROMPT"
+  tm send-keys 1
+  tm send-keys Enter
+  wait_for "the program's end" screen_has 'EXIT='
+  screen_has 'EXIT=0' || fail "exit code not 0"
   local expected
   expected=$(
     sed 's/$/\r/' examples/message.txt
@@ -194,15 +170,14 @@ whole_run() {
     sed 's/$/\r/' examples/plain.sig
     printf ' \r\n* Kestrune/Win32 v1.00 Alpha *\r\n'
   )
-  [ "$(cat "$dir/message.txt")" = "$expected" ] || { say "   message.txt is not as expected"; return 1; }
+  [ "$(cat "$dir/message.txt")" = "$expected" ] || fail "message.txt is not as expected"
 }
-if whole_run; then
+if (whole_run); then
   say "-- kestrune.exe on a terminal: Enter, 1, Enter appended the first signature, in CR LF"
   record_check "kestrune.exe on a terminal" 0
 else
-  tmux capture-pane -p -t "$session" 2>/dev/null | sed 's/^/   | /'
+  screen 2>/dev/null | sed 's/^/   | /'
   record_check "kestrune.exe on a terminal" 1
 fi
-tmux kill-session -t "$session" 2>/dev/null
 
 print_summary "$leg"

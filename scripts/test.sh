@@ -27,20 +27,12 @@
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-legs=()
-failed_legs=()
+source scripts/checks.sh
 
-run_leg() {  # run_leg NAME COMMAND...: runs one leg and remembers how it went
-  local name=$1
-  shift
-  printf '\n=== %s ===\n' "$name"
-  local start=$SECONDS
-  if "$@"; then
-    legs+=("$name ok ($((SECONDS - start)) s)")
-  else
-    legs+=("$name FAILED ($((SECONDS - start)) s)")
-    failed_legs+=("$name")
-  fi
+# run_leg NAME COMMAND...: one leg under its heading, a check like any other.
+run_leg() {
+  printf '\n=== %s ===\n' "$1"
+  check "$@"
 }
 
 linux_leg() {
@@ -64,9 +56,9 @@ run_leg style scripts/style.sh
 run_leg package scripts/test-package.sh
 
 printf '\n=== summary ===\n'
-printf '%s\n' "${legs[@]}"
-if [ ${#failed_legs[@]} -gt 0 ]; then
-  printf 'test: failed legs: %s\n' "${failed_legs[*]}"
+printf '%s\n' "${checked[@]}"
+if [ ${#failures[@]} -gt 0 ]; then
+  say "test: failed legs: ${failures[*]}"
   exit 1
 fi
-printf 'test: every leg passed\n'
+say "test: every leg passed"

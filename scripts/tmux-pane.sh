@@ -4,7 +4,8 @@
 # Usage: PANE_NAME=what; source scripts/tmux-pane.sh
 #   WORK              the scratch folder (panes start in it)
 #   DEADLINE_SECONDS  how long a wait may take (default 30; set before sourcing)
-#   fail, missing_tmux  report and exit; a script may define its own after sourcing
+#   fail, missing_tmux  report and exit (fail is scripts/checks.sh's); a
+#                     script may define its own after sourcing
 
 WORK=$(mktemp -d)
 SOCKET="kestrune-${PANE_NAME:?set PANE_NAME before sourcing tmux-pane.sh}-$$"
@@ -14,10 +15,7 @@ unset TMUX
 
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
-fail() {
-  echo "$PANE_NAME: $*" >&2
-  exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 # Ends the tmux server and removes the scratch folder; runs on exit.
 end_panes() {

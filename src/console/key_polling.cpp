@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "console/screen_context.h"
+#include "frame/unreachable.h"
 #include "platform/console.h"
 #include "platform/us_keyboard.h"
 
@@ -103,7 +104,7 @@ Text pollKey(ScreenContext& screen) {
       takeEvent(screen);
       return Text{'\0', static_cast<char>(key.scanCode)};
   }
-  return {};
+  KESTRUNE_UNREACHABLE("cannot happen: every key kind is named above");
 }
 
 std::uint8_t waitChar(ScreenContext& screen) {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "frame/unreachable.h"
+
 namespace kestrune {
 
 namespace {
@@ -40,7 +42,7 @@ std::size_t findCommandTail(std::string_view commandLine, platform::CommandLineS
     case platform::CommandLineStyle::posix:
       return 0;
   }
-  return 0;
+  KESTRUNE_UNREACHABLE("cannot happen: every command line style is named above");
 }
 
 Text commandTail(const CommandLine& line) {
@@ -72,7 +74,7 @@ Text targetPath(const CommandLine& line) {
     case platform::CommandLineStyle::posix:
       return commandTail(line);
   }
-  return commandTail(line);
+  KESTRUNE_UNREACHABLE("cannot happen: every command line style is named above");
 }
 
 }  // namespace kestrune

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "frame/unreachable.h"
 #include "numtext/exact_powers.h"
 #include "numtext/extended_bits.h"
 #include "numtext/number_parse.h"
@@ -253,7 +254,7 @@ DigitString digitString(Extended value, int count) {
     case ValueClass::ordinary:
       return ordinaryDigits(value, bits, count);
   }
-  return {};
+  KESTRUNE_UNREACHABLE("cannot happen: every value class is named above");
 }
 
 /// How many decimal digits `value` has (1 for 0).

@@ -208,11 +208,6 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel) {
   return readOneByte(channels, channel);
 }
 
-RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel) {
-  LineEnds ends = LineEnds::cr;
-  return skipFieldEnd(channels, channel, ends);
-}
-
 RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds& ends) {
   DataState state = ensureData(channels, channel);
   if (state.failure != 0) return state.failure;

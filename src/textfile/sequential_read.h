@@ -41,11 +41,9 @@ DataState ensureData(ChannelsContext& channels, FileChannel& channel);
 
 /// Consumes what follows a field or a line, starting at the unread byte that
 /// ended it: a leading double quote, then LF, blank and TAB bytes up to and
-/// including a CR (with one LF right behind it) or a comma. Returns the
-/// RunError of a failed read, else 0.
-RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel);
-/// As above under `ends`: where an LF ends lines it is consumed and the
-/// skipping stops, as after a CR.
+/// including a CR (with one LF right behind it) or a comma; where `ends`
+/// has an LF end lines, that LF is consumed and the skipping stops, as after
+/// a CR. Returns the RunError of a failed read, else 0.
 RunError skipFieldEnd(ChannelsContext& channels, FileChannel& channel, LineEnds& ends);
 
 /// The next line of input channel `number`, without its line end. Records

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/screen_output.h"
+#include "support/screen_picture.h"
 #include "support/test_contexts.h"
 #include "support/test_keys.h"
 
@@ -23,6 +24,7 @@ using platform::KEY_STATE_LEFT_CTRL;
 using testing::keyDown;
 using testing::KeysExhausted;
 using testing::keyUp;
+using testing::picture;
 using testing::TestScreen;
 using testing::typeText;
 
@@ -54,6 +56,10 @@ class ReplyEntry : public ::testing::Test {
   /// Puts the cursor on the 0-based cell.
   void moveTo(int x, int y) { setCursor(screen, x + 1, y + 1); }
   std::string row(int y) const { return tp.console.trimmedRowText(y); }
+  /// Rows `first` to `first + count - 1`, to compare with a picture().
+  std::string rows(int first, int count) const {
+    return testing::screenRows(tp.console, first, count);
+  }
   Coord cursor() const { return tp.console.cursor(); }
   std::uint8_t cell(int x, int y) const { return tp.console.cell(x, y).character; }
 
@@ -271,8 +277,7 @@ TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
   script({
       {typed,
        [&] {
-         EXPECT_EQ(row(0), "klmnopqrst");
-         EXPECT_EQ(row(3), "E");
+         EXPECT_EQ(rows(0, 4), picture({"klmnopqrst", "uvwxyz0123", "456789ABCD", "E"}));
          EXPECT_EQ(cursor(), at(1, 3));
        }},
       // 1 + 10 + 10 + 10 cells back: the cursor reaches the top-left cell
@@ -280,7 +285,7 @@ TEST_F(ReplyEntry, LongReplyScrolledOffTheTop) {
       {std::string(31, '\b'),
        [&] {
          EXPECT_EQ(cursor(), at(0, 0));
-         for (int y = 0; y < 4; ++y) EXPECT_EQ(row(y), "") << "row " << y;
+         EXPECT_EQ(rows(0, 4), picture({"", "", "", ""}));
        }},
       {"\b",
        [&] {

@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "support/screen_picture.h"
 #include "support/test_contexts.h"
 
 namespace kestrune {
 namespace {
 
 using platform::Coord;
+using testing::picture;
 using testing::TestScreen;
 
 class ScreenOutputTest : public ::testing::Test {
@@ -21,6 +23,8 @@ class ScreenOutputTest : public ::testing::Test {
   Coord cursor() { return console().cursor(); }
   void moveTo(int column, int row) { setCursor(screen(), column + 1, row + 1); }
   std::string row(int y) { return console().trimmedRowText(y); }
+  /// Rows `first` to `first + count - 1`, to compare with a picture().
+  std::string rows(int first, int count) { return testing::screenRows(console(), first, count); }
   /// Fills the bottom-right cell, which leaves the scroll of its wrap owed.
   void oweAWrap() {
     moveTo(console().width() - 1, console().height() - 1);
@@ -64,8 +68,7 @@ TEST_F(SmallScreenTest, FillingTheBottomRightCellDefersTheScroll) {
   printText(screen(), "top");
   moveTo(6, 3);
   printText(screen(), "end!");
-  EXPECT_EQ(row(0), "top");
-  EXPECT_EQ(row(3), "      end!");
+  EXPECT_EQ(rows(0, 4), picture({"top", "", "", "      end!"}));
   EXPECT_EQ(cursor(), (Coord{0, 3}));
   EXPECT_TRUE(screen().state.pendingWrap);
 }
@@ -75,9 +78,7 @@ TEST_F(SmallScreenTest, TextAfterADeferredWrapScrollsFirst) {
   moveTo(6, 3);
   printText(screen(), "end!");
   printText(screen(), "next");
-  EXPECT_EQ(row(0), "");
-  EXPECT_EQ(row(2), "      end!");
-  EXPECT_EQ(row(3), "next");
+  EXPECT_EQ(rows(0, 4), picture({"", "", "      end!", "next"}));
   EXPECT_EQ(cursor(), (Coord{4, 3}));
   EXPECT_FALSE(screen().state.pendingWrap);
 }
@@ -88,10 +89,7 @@ TEST_F(SmallScreenTest, LineEndAfterADeferredWrapScrollsTwice) {
   moveTo(6, 3);
   printText(screen(), "end!");
   printNewLine(screen());
-  EXPECT_EQ(row(0), "");
-  EXPECT_EQ(row(1), "      end!");
-  EXPECT_EQ(row(2), "");
-  EXPECT_EQ(row(3), "");
+  EXPECT_EQ(rows(0, 4), picture({"", "      end!", "", ""}));
   EXPECT_EQ(cursor(), (Coord{0, 3}));
   EXPECT_FALSE(screen().state.pendingWrap);
 }

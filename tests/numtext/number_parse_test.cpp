@@ -32,6 +32,17 @@ std::string run(std::string_view prefix, std::size_t count, char repeated,
   return std::string(prefix).append(count, repeated).append(suffix);
 }
 
+/// 10^835 as the parser builds it from the table bits of 835: 10^3, then
+/// times 10^64, 10^256 and 10^512, rounding after each step.
+Extended tenToThe835() {
+  const auto& large = POWERS_OF_TEN.large;
+  Extended power = 1000;
+  power = power * large[3];
+  power = power * large[5];
+  power = power * large[6];
+  return power;
+}
+
 void expectParses(const std::vector<ParseCase>& cases) {
   for (const ParseCase& c : cases) {
     // Bits, not values: a negative zero must stay negative, a positive one positive.
@@ -181,13 +192,8 @@ TEST(ParseNumber, MagnitudesFromTenToThe4932AreTwoToThe127) {
 }
 
 TEST(ParseNumber, TenToThe4931IsBuiltFromTheLargePowersStepByStep) {
-  const auto& large = POWERS_OF_TEN.large;
   // 10^4096 times the rounded product 10^3 * 10^64 * 10^256 * 10^512.
-  Extended power = 1000;
-  power = power * large[3];
-  power = power * large[5];
-  power = power * large[6];
-  const Extended expected = 1 * (large[9] * power);
+  const Extended expected = 1 * (POWERS_OF_TEN.large[9] * tenToThe835());
   EXPECT_EQ(bitsOf(parseNumber("1e4931")), bitsOf(expected));
   EXPECT_TRUE(parseNumber("9.99e4931") < std::numeric_limits<Extended>::infinity());
 }
@@ -426,12 +432,8 @@ TEST(ScaleByPowerOfTen, SmallPowersMultiplyAndDivideOnce) {
 }
 
 TEST(ScaleByPowerOfTen, BuildsThePowerFromTheTableBits) {
-  const auto& large = POWERS_OF_TEN.large;
   // a = 835: 10^3, then 10^64, 10^256, 10^512 in that order.
-  Extended power = 1000;
-  power = power * large[3];
-  power = power * large[5];
-  power = power * large[6];
+  const Extended power = tenToThe835();
   EXPECT_EQ(bitsOf(scaleByPowerOfTen(2, 835)), bitsOf(2 * power));
   EXPECT_EQ(bitsOf(scaleByPowerOfTen(2, -835)), bitsOf(2 / power));
 }

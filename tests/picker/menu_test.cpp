@@ -1,6 +1,7 @@
 #include "picker/menu.h"
 
 #include <string>
+#include <vector>
 
 #include "console/screen_output.h"
 #include "picker/picker_fixture.h"
@@ -12,6 +13,7 @@ namespace {
 
 using platform::Coord;
 using testing::KeysExhausted;
+using testing::picture;
 
 SignatureTable tableOf(const std::vector<std::string>& descriptions) {
   SignatureTable table;
@@ -21,6 +23,13 @@ SignatureTable tableOf(const std::vector<std::string>& descriptions) {
   for (std::size_t i = 0; i < descriptions.size(); ++i)
     table.descriptions.assign(i + 1, descriptions[i]);
   return table;
+}
+
+/// The row of entry `number`: the number from column 15, its description
+/// from column 28.
+std::string entryRow(int number, const std::string& description) {
+  const std::string digits = std::to_string(number);
+  return std::string(15, ' ') + digits + std::string(13 - digits.size(), ' ') + description;
 }
 
 class MenuTest : public testing::PickerTest {
@@ -38,16 +47,18 @@ class MenuTest : public testing::PickerTest {
 TEST_F(MenuTest, ThreeEntriesRowByRow) {
   showMenuOnly(tableOf({"Short and plain", "Work", "Quote"}));
   expectBannerFrom(0);
-  EXPECT_EQ(row(6), "");
-  EXPECT_EQ(row(7), "Select a signature file:");
-  EXPECT_EQ(row(8), "");
-  EXPECT_EQ(row(9), "               #            Description");
-  EXPECT_EQ(row(10), "              ---           ------------------------------");
-  EXPECT_EQ(row(11), "               1            Short and plain");
-  EXPECT_EQ(row(12), "               2            Work");
-  EXPECT_EQ(row(13), "               3            Quote");
-  EXPECT_EQ(row(14), "");
-  EXPECT_EQ(row(15), "Selection (Enter = Abort):");
+  EXPECT_EQ(rows(6, 10), picture({
+                             "",
+                             "Select a signature file:",
+                             "",
+                             "               #            Description",
+                             "              ---           ------------------------------",
+                             "               1            Short and plain",
+                             "               2            Work",
+                             "               3            Quote",
+                             "",
+                             "Selection (Enter = Abort):",
+                         }));
   EXPECT_EQ(console().cursor(), (Coord{27, 15}));
   EXPECT_EQ(console().cell(0, 20).attributes, 0x1F);
 }
@@ -55,8 +66,10 @@ TEST_F(MenuTest, ThreeEntriesRowByRow) {
 TEST_F(MenuTest, EntryNumbersStandLeftAlignedInTheirZone) {
   std::vector<std::string> descriptions(12, "d");
   showMenuOnly(tableOf(descriptions));
-  EXPECT_EQ(row(11 + 8), "               9            d");
-  EXPECT_EQ(row(11 + 9), "               10           d");
+  EXPECT_EQ(rows(11 + 8, 2), picture({
+                                 "               9            d",
+                                 "               10           d",
+                             }));
 }
 
 struct ReplyCase {
@@ -85,15 +98,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MenuTest, ADescriptionEndingAtTheRightEdgeIsFollowedByAnEmptyRow) {
   showMenuOnly(tableOf({std::string(52, 'x'), "next"}));
   EXPECT_EQ(console().rowText(11).substr(28), std::string(52, 'x'));
-  EXPECT_EQ(row(12), "");
-  EXPECT_EQ(row(13), "               2            next");
+  EXPECT_EQ(rows(12, 2), picture({"", "               2            next"}));
 }
 
 TEST_F(MenuTest, ALongDescriptionContinuesAtTheStartOfTheNextRow) {
   showMenuOnly(tableOf({std::string(52, 'x') + "tail"}));
-  EXPECT_EQ(row(12), "tail");
-  EXPECT_EQ(row(13), "");
-  EXPECT_EQ(row(14), "Selection (Enter = Abort):");
+  EXPECT_EQ(rows(12, 3), picture({"tail", "", "Selection (Enter = Abort):"}));
 }
 
 TEST_F(MenuTest, AMenuTallerThanTheBufferScrollsTheBannerAway) {
@@ -103,10 +113,11 @@ TEST_F(MenuTest, AMenuTallerThanTheBufferScrollsTheBannerAway) {
   showMenuOnly(tableOf(descriptions));
   // 11 rows above the entries, 30 entries, a blank row and the prompt: 43
   // rows on 25, so the first 18 rows scrolled away.
-  EXPECT_EQ(row(0), "               8            Signature 8");
-  EXPECT_EQ(row(22), "               30           Signature 30");
-  EXPECT_EQ(row(23), "");
-  EXPECT_EQ(row(24), "Selection (Enter = Abort):");
+  std::vector<std::string> expected;
+  for (int entry = 8; entry <= 30; ++entry)
+    expected.push_back(entryRow(entry, "Signature " + std::to_string(entry)));
+  expected.insert(expected.end(), {"", "Selection (Enter = Abort):"});
+  EXPECT_EQ(rows(0, 25), picture(expected));
   EXPECT_EQ(console().cell(5, 24).attributes, 0x1F);
 }
 
@@ -114,17 +125,19 @@ TEST_F(MenuTest, TheLargestMenuDrawsEveryRow) {
   std::vector<std::string> descriptions(32767, "same");
   descriptions.back() = "last";
   showMenuOnly(tableOf(descriptions));
-  EXPECT_EQ(row(22), "               32767        last");
-  EXPECT_EQ(row(21), "               32766        same");
-  EXPECT_EQ(row(24), "Selection (Enter = Abort):");
+  EXPECT_EQ(rows(21, 4), picture({
+                             "               32766        same",
+                             "               32767        last",
+                             "",
+                             "Selection (Enter = Abort):",
+                         }));
 }
 
 TEST_F(MenuTest, ANegativeCountDrawsNoEntryRows) {
   SignatureTable table;
   table.count = -3;
   showMenuOnly(table);
-  EXPECT_EQ(row(11), "");
-  EXPECT_EQ(row(12), "Selection (Enter = Abort):");
+  EXPECT_EQ(rows(11, 2), picture({"", "Selection (Enter = Abort):"}));
 }
 
 }  // namespace

@@ -10,16 +10,11 @@
 #include "frame/start_up.h"
 #include "picker/picker_flow.h"
 #include "support/memory_file_system.h"
+#include "support/screen_picture.h"
 #include "support/test_keys.h"
 #include "support/whole_run.h"
 
 namespace kestrune::testing {
-
-/// The block a run appends for a signature of the given (already CR LF
-/// terminated) lines.
-inline std::string blockOf(const std::string& signatureLines) {
-  return "----\r\n" + signatureLines + " \r\n* Kestrune/Win32 v1.00 Alpha *\r\n";
-}
 
 class PickerTest : public ::testing::Test {
  protected:
@@ -61,6 +56,8 @@ class PickerTest : public ::testing::Test {
   ProgramRun& run() { return test_.run; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
+  /// Rows `first` to `first + count - 1`, to compare with a picture().
+  std::string rows(int first, int count) { return screenRows(console(), first, count); }
 
   platform::MemoryFileSystem files_;
   TestPlatform test_;

@@ -1,5 +1,8 @@
 #include "picker/picker_flow.h"
 
+#include <string>
+#include <vector>
+
 #include "picker/picker_fixture.h"
 
 namespace kestrune {
@@ -34,15 +37,18 @@ TEST_F(PickerFlowTest, OpeningScreenCellByCell) {
   runUntilKeysRunOut();
   EXPECT_EQ(row(0), "");
   expectBannerFrom(1);
-  EXPECT_EQ(row(7), "");
-  EXPECT_EQ(row(8), "              Version 1.00 for Windows (32-bit)");
-  EXPECT_EQ(row(9), "");
-  EXPECT_EQ(row(10), "       Programming & Design by the Kestrune developers");
-  EXPECT_EQ(row(11), "             Support:  https://kestrune.example/");
-  EXPECT_EQ(row(12), "");
-  EXPECT_EQ(row(13), "");
-  EXPECT_EQ(row(14), ".: prEss EntEr tO cOntInUE :.");
-  for (int y = 15; y < 25; ++y) EXPECT_EQ(row(y), "");
+  std::vector<std::string> below = {
+      "",
+      "              Version 1.00 for Windows (32-bit)",
+      "",
+      "       Programming & Design by the Kestrune developers",
+      "             Support:  https://kestrune.example/",
+      "",
+      "",
+      ".: prEss EntEr tO cOntInUE :.",
+  };
+  below.resize(25 - 7);  // blank to the bottom
+  EXPECT_EQ(rows(7, 25 - 7), testing::picture(below));
   for (int y = 0; y < 25; ++y)
     for (int x = 0; x < 80; ++x) ASSERT_EQ(console().cell(x, y).attributes, 0x1F);
   EXPECT_EQ(console().cursor(), (Coord{29, 14}));
@@ -123,10 +129,14 @@ TEST_F(PickerFlowTest, TwoEntersTypedAheadGiveAnEmptyReplyAndAbort) {
 
 TEST_F(PickerFlowTest, WithoutAListFileTheMenuIsEmptyAndEnterAborts) {
   runUntilKeysRunOut("\r");
-  EXPECT_EQ(row(7), "Select a signature file:");
-  EXPECT_EQ(row(10), "              ---           ------------------------------");
-  EXPECT_EQ(row(11), "");
-  EXPECT_EQ(row(12), "Selection (Enter = Abort):");
+  EXPECT_EQ(rows(7, 6), testing::picture({
+                            "Select a signature file:",
+                            "",
+                            "               #            Description",
+                            "              ---           ------------------------------",
+                            "",
+                            "Selection (Enter = Abort):",
+                        }));
   EXPECT_EQ(console().cursor(), (Coord{27, 12}));
 
   testing::TestPlatform again(80, 25, &files_);

@@ -34,6 +34,8 @@ class PosixPickerTest : public ::testing::Test {
   ProgramRun& run() { return test_.run; }
   platform::MemoryConsole& console() { return test_.console; }
   std::string row(int y) { return console().trimmedRowText(y); }
+  /// Rows `first` to `first + count - 1`, to compare with a picture().
+  std::string rows(int first, int count) { return screenRows(console(), first, count); }
 
   TempDirectory directory_;
   CurrentDirectory current_{directory_.path()};

@@ -2,6 +2,7 @@
 // for each failure the user can act on; the screens stay as they are.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -76,6 +77,13 @@ void forbidList(platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
   files.forbid("kest.cfg");
 }
 
+/// The target's open, the run's second, fails with `osError`.
+auto failTargetOpen(std::uint32_t osError) {
+  return [osError](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+    faults.failCall(FileCall::create, osError, 1);
+  };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, RunReportCases,
     ::testing::Values(
@@ -124,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "kestrune: printer: not a disk file; nothing was appended\n"},
         ReportCase{"TargetWithAWildcard", LIST, NOTHING, "t*.txt", "\r1\r", 1,
                    "kestrune: t*.txt: not a valid file name; nothing was appended\n"},
+        ReportCase{"TargetOnADiskNotReady", LIST, failTargetOpen(platform::os_error::NOT_READY),
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: disk not ready; nothing was appended\n"},
+        ReportCase{"TargetOnAFailingDisk", LIST, failTargetOpen(platform::os_error::CRC),
+                   "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: disk error; nothing was appended\n"},
+        ReportCase{"TargetOnADiskFullAtTheOpen", LIST,
+                   failTargetOpen(platform::os_error::DISK_FULL), "target.txt", "\r1\r", 1,
+                   "kestrune: target.txt: disk full; nothing was appended\n"},
         ReportCase{"DiskFull", LIST,
                    [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
                      files.setFreeSpace(10);

@@ -216,8 +216,10 @@ TEST_F(TargetPathTest, AListFileHeldForAMomentStillGivesTheFullMenu) {
   releaseAfter(holder, 10);
   EXPECT_THROW(runWithArguments({"kestrune", "t.txt"}, "\r"), testing::KeysExhausted);
   EXPECT_EQ(process().pauses, 10);
-  EXPECT_EQ(row(11), "               1            Short");
-  EXPECT_EQ(row(12), "               2            Long");
+  EXPECT_EQ(rows(11, 2), testing::picture({
+                             "               1            Short",
+                             "               2            Long",
+                         }));
 }
 
 }  // namespace

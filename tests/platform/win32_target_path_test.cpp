@@ -22,11 +22,7 @@ namespace {
 using namespace std::string_literals;
 
 constexpr const char* ONE_ENTRY = "1\r\nShort\r\nshort.sig\r\n";
-constexpr const char* BLOCK_END = " \r\n* Kestrune/Win32 v1.00 Alpha *\r\n";
-
-std::string blockOf(const std::string& lines) {
-  return "----\r\n" + lines + BLOCK_END;
-}
+using testing::blockOf;
 
 /// Every path below the current directory.
 std::set<std::string> everythingHere() {

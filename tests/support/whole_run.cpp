@@ -1,8 +1,18 @@
 #include "support/whole_run.h"
 
 #include "frame/start_up.h"
+#include "picker/signature_append.h"
 
 namespace kestrune::testing {
+
+std::string blockOf(std::string_view signatureLines) {
+  std::string block;
+  for (const std::string_view part :
+       {SEPARATOR_LINE, std::string_view("\r\n"), signatureLines, BLANK_LINE,
+        std::string_view("\r\n"), TAGLINE, std::string_view("\r\n")})
+    block.append(part);
+  return block;
+}
 
 TestPlatform::TestPlatform(int width, int height, platform::FileSystem* files,
                            std::string commandLine, platform::CommandLineStyle style)

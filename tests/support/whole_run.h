@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "picker/picker_flow.h"
 #include "platform/file_system.h"
@@ -12,6 +13,11 @@
 #include "support/test_process.h"
 
 namespace kestrune::testing {
+
+/// The block a run appends for a signature whose lines, as copied, are
+/// `signatureLines` (each ended by CR LF): the separator, those lines, the
+/// blank line and the tagline.
+std::string blockOf(std::string_view signatureLines);
 
 /// One whole run's platform on an in-memory console of the given size, on
 /// `files` (a file system that refuses everything when none is given).

@@ -7,6 +7,7 @@
 // file rules give, leave the screen blank and no file open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iostream>
 #include <new>
@@ -23,6 +24,7 @@
 #include "support/test_contexts.h"
 #include "support/test_keys.h"
 #include "support/test_process.h"
+#include "support/whole_run.h"
 #include "sweep_platform.h"
 #include "textfile/file_channels.h"
 
@@ -34,9 +36,9 @@ using testing::DrawCall;
 using testing::FileCall;
 using testing::FileFault;
 
-// Names and lines longer than a short string keeps in place, and files
-// longer than one read, so every text a run makes costs an allocation and
-// every file takes several reads.
+// Names, lines and the reply's first field longer than a short string keeps
+// in place, and files longer than one read, so every text a run makes costs
+// an allocation and every file takes several reads.
 constexpr std::string_view TARGET = "letters/target-of-the-message.txt";
 constexpr std::string_view OLD_TARGET = "Dear all,\r\nthe old text of the message.\r\n";
 constexpr std::string_view LIST =
@@ -45,7 +47,8 @@ constexpr std::string_view LIST =
     "The second signature, the one for friends\r\nsignatures/second-signature.sig\r\n";
 constexpr std::string_view FIRST_SIGNATURE = "Kind regards from the office\r\nThe company\r\n";
 constexpr std::string_view OTHER_FILE = "notes/left-alone.txt";
-constexpr std::string_view KEYS = "\r2, and words after the comma\r";
+constexpr std::uint32_t NOT_READY = platform::os_error::NOT_READY;
+constexpr std::string_view KEYS = "\r000000000000000000002, and words after the comma\r";
 
 std::string secondSignature() {
   return "Best wishes from the second signature\r\n\r\n" + std::string(150, 'w') +
@@ -64,12 +67,6 @@ std::vector<std::string> linesOf(std::string_view bytes) {
   return lines;
 }
 
-std::string blockOf(const std::vector<std::string>& lines) {
-  std::string block = std::string(SEPARATOR_LINE) + "\r\n";
-  for (const std::string& line : lines) block += line + "\r\n";
-  return block + std::string(BLANK_LINE) + "\r\n" + std::string(TAGLINE) + "\r\n";
-}
-
 /// One run's whole world: in-memory files and console behind the faulting
 /// ones, the keys typed ahead, the command line naming the target.
 class World {
@@ -84,10 +81,14 @@ class World {
     console_.onInputIdle([] { throw testing::KeysExhausted{}; });
     // The terminal grows while the opening screen shows.
     faultConsole_.resizeAtFirstLook({100, 40});
+    // The real process writes the told lines out without allocating: room
+    // for them beforehand keeps their copy here out of the run's count.
+    process_.standardError.reserve(4096);
   }
 
   /// Runs the program with the `failAllocation`-th allocation failing (0:
-  /// none). Returns the exit code; an exception that left the run is
+  /// none), start-up to exit. Returns the exit code; what the run told is
+  /// in `process_.standardError`, an exception that left the run is
   /// described in `escaped`.
   int run(std::uint64_t failAllocation = 0) {
     platform::Services services{faultConsole_, faultFiles_, process_,
@@ -95,7 +96,7 @@ class World {
     int exitCode = -1;
     testing::armAllocations(failAllocation);
     try {
-      exitCode = runProgram(services);
+      startUp(services);
     } catch (const testing::ProcessExited& exited) {
       exitCode = exited.exitCode;
     } catch (const std::bad_alloc&) {
@@ -128,7 +129,25 @@ struct Fault {
   std::string what;
   Expect expect = Expect::same;
   std::uint32_t osError = 0;  ///< of a failing file call, 0 for none
+  /// What the run tells without this fault, when it tells something: the
+  /// run with it may tell other words, but only whole lines, and no more.
+  std::string toldWithout = {};
 };
+
+/// Whether `told` is whole report lines ("kestrune: ", words, LF), no more
+/// of them than `without` holds: a line there was no memory for is left
+/// out, never cut short.
+bool isWholeLinesOf(std::string_view told, std::string_view without) {
+  if (!told.empty() && told.back() != '\n') return false;
+  std::istringstream lines{std::string(told)};
+  std::string line;
+  std::size_t count = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("kestrune: ", 0) != 0 || line.size() == 10) return false;
+    ++count;
+  }
+  return count <= static_cast<std::size_t>(std::count(without.begin(), without.end(), '\n'));
+}
 
 class FaultSweep : public ::testing::Test {
  protected:
@@ -136,7 +155,7 @@ class FaultSweep : public ::testing::Test {
     World clean;
     ASSERT_EQ(clean.run(), 0) << clean.escaped;
     cleanTarget_ = clean.files_.contents(TARGET);
-    ASSERT_EQ(cleanTarget_, std::string(OLD_TARGET) + blockOf(linesOf(secondSignature())));
+    ASSERT_EQ(cleanTarget_, std::string(OLD_TARGET) + testing::blockOf(secondSignature() + "\r\n"));
     cleanWrites_ = clean.faultFiles_.writes();
     cleanDraws_ = clean.faultConsole_.draws();
     // The final clear reads the screen's size just before its fills.
@@ -193,6 +212,9 @@ class FaultSweep : public ::testing::Test {
         cleanTarget_.compare(OLD_TARGET.size(), std::string::npos, appended) != 0)
       return "exit code 0, but the block differs from a run without the failure";
     if (world.files_.openHandleCount() != 0) return "a file is still open";
+    if (!fault.toldWithout.empty() &&
+        !isWholeLinesOf(world.process_.standardError, fault.toldWithout))
+      return "told \"" + world.process_.standardError + "\"";
     return screenLeftOver(world);
   }
 
@@ -314,6 +336,7 @@ class FaultSweep : public ::testing::Test {
   std::array<int, static_cast<std::size_t>(FileCall::count)> fileCalls_{};
   std::array<int, static_cast<std::size_t>(ConsoleCall::count)> consoleCalls_{};
   std::uint64_t allocations_ = 0;
+  std::uint64_t tellingAllocations_ = 0;
   std::vector<std::string> signatureLines_;
   DrawCall lostDraw_ = DrawCall::cursorShape;
   int finalClearQuery_ = 0;
@@ -332,10 +355,29 @@ TEST_F(FaultSweep, EveryRunWithOneFailureEndsAsTheRulesSay) {
     judge(world, exitCode, {"allocation " + std::to_string(nth) + " failing", Expect::wholeLines});
     if (!testing::allocationFailed()) ADD_FAILURE() << "allocation " << nth << " never came";
   }
+  // Each allocation in turn again, the list file's open failing as well:
+  // that run has lines to tell, and a line there is no memory for is left
+  // out whole.
+  World telling;
+  testing::injectFileFault(telling.faultFiles_, FileCall::create, 1, FileFault::error, NOT_READY);
+  ASSERT_EQ(telling.run(), EXIT_NOT_APPENDED) << telling.escaped;
+  const std::string told = telling.process_.standardError;
+  ASSERT_EQ(told,
+            "kestrune: kest.cfg: disk not ready; the menu is empty\n"
+            "kestrune: the menu has no entry 2; nothing was appended\n");
+  tellingAllocations_ = telling.allocations;
+  for (std::uint64_t nth = 1; nth <= tellingAllocations_; ++nth) {
+    World world;
+    testing::injectFileFault(world.faultFiles_, FileCall::create, 1, FileFault::error, NOT_READY);
+    const int exitCode = world.run(nth);
+    judge(world, exitCode,
+          {"allocation " + std::to_string(nth) + " failing after the list's open failed",
+           Expect::wholeLines, NOT_READY, told});
+  }
 
   // The errors each call can meet on some OS, the fatal ones included.
-  sweepFileCall(FileCall::create, "open", FileFault::error, {1, 2, 3, 4, 5, 8, 9, 19, 32, 123, 206},
-                Expect::lineRules);
+  sweepFileCall(FileCall::create, "open", FileFault::error,
+                {1, 2, 3, 4, 5, 8, 9, 19, 21, 23, 32, 112, 123, 206}, Expect::lineRules);
   sweepFileCall(FileCall::fileType, "file type", FileFault::error, {1, 6}, Expect::lineRules);
   sweepFileCall(FileCall::seek, "seek", FileFault::error, {1, 6, 9, 87, 131}, Expect::lineRules);
   sweepFileCall(FileCall::read, "read", FileFault::error, {1, 5, 6, 8, 9, 38}, Expect::lineRules);
@@ -387,8 +429,9 @@ TEST_F(FaultSweep, EveryRunWithOneFailureEndsAsTheRulesSay) {
   }
 
   std::cout << "allocation and fault sweep: " << runs_ << " runs, " << broken_ << " broken ("
-            << allocations_ << " allocations, " << fileRuns_ << " file call faults, "
-            << runs_ - fileRuns_ - static_cast<int>(allocations_)
+            << allocations_ << " allocations, " << tellingAllocations_
+            << " allocations after a failed open, " << fileRuns_ << " file call faults, "
+            << runs_ - fileRuns_ - static_cast<int>(allocations_ + tellingAllocations_)
             << " keyboard and screen faults, the screen queries among them)\n";
   EXPECT_EQ(broken_, 0);
 }

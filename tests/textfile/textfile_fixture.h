@@ -27,20 +27,21 @@ class TextFileTest : public ::testing::Test {
   /// Writes `bytes` to `name` and opens it for input on `number`.
   void openInput(std::string_view bytes, std::int16_t number = 1,
                  std::string_view name = "in.txt") {
-    ASSERT_EQ(
-        failureOf(channels.failures,
-                  [&] { openChannel(channels, dir.write(name, bytes), number, MODE_INPUT, 128); }),
-        0);
-    ASSERT_NE(findChannel(channels, number), nullptr);
+    openWritten(MODE_INPUT, bytes, number, name);
   }
 
   /// Writes `bytes` to `name` and opens it for appending on `number`.
   void openAppend(std::string_view bytes, std::int16_t number = 1,
                   std::string_view name = "out.txt") {
-    ASSERT_EQ(
-        failureOf(channels.failures,
-                  [&] { openChannel(channels, dir.write(name, bytes), number, MODE_APPEND, 128); }),
-        0);
+    openWritten(MODE_APPEND, bytes, number, name);
+  }
+
+ private:
+  void openWritten(std::uint16_t mode, std::string_view bytes, std::int16_t number,
+                   std::string_view name) {
+    ASSERT_EQ(failureOf(channels.failures,
+                        [&] { openChannel(channels, dir.write(name, bytes), number, mode, 128); }),
+              0);
     ASSERT_NE(findChannel(channels, number), nullptr);
   }
 };
