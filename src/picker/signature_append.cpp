@@ -22,14 +22,18 @@ constexpr std::uint32_t RECORD_LENGTH = 128;
 constexpr std::string_view NOTHING_APPENDED = "; nothing was appended";
 constexpr std::string_view WITHOUT_LINES = "; the block was appended without its lines";
 constexpr std::string_view INCOMPLETE = "; the block is incomplete";
+// After the failure no byte is known to be missing, and none known to be there.
+constexpr std::string_view MAYBE_INCOMPLETE = "; the block may be incomplete";
 
 /// The first failure of each kind that kept the block from the target whole.
 struct AppendTrouble {
   FileTrouble target;
   FileTrouble signature;
   bool signatureIsTarget = false;
-  RunError read = 0;
+  RunError read = 0;     ///< a line was being read: its bytes are lost
+  RunError readEnd = 0;  ///< a look for more lines failed: none or some may be lost
   RunError write = 0;
+  RunError close = 0;  ///< every byte was handed to the OS; it may have lost some
 };
 
 /// Runs `step`, keeping in `first` the first failure it records when none
@@ -49,15 +53,17 @@ void writeWatched(ChannelsContext& channels, AppendTrouble& trouble, std::string
 /// found by the test without a failure, and a line is read only when the
 /// test found one.
 void copySignatureLines(ChannelsContext& channels, AppendTrouble& trouble) {
-  const auto watch = [&](RunError code) {
-    if (trouble.read == 0 && trouble.signature.code == 0) trouble.read = code;
+  const auto watch = [&](RunError& first, RunError code) {
+    if (trouble.read == 0 && trouble.readEnd == 0 && trouble.signature.code == 0) first = code;
   };
   for (;;) {
     bool atEnd = true;
-    watch(failureOf(channels.failures, [&] { atEnd = atEndOfFile(channels, SIGNATURE_CHANNEL); }));
+    watch(trouble.readEnd,
+          failureOf(channels.failures, [&] { atEnd = atEndOfFile(channels, SIGNATURE_CHANNEL); }));
     if (atEnd) return;
     Text line;
-    watch(failureOf(channels.failures, [&] { line = readLine(channels, SIGNATURE_CHANNEL); }));
+    watch(trouble.read,
+          failureOf(channels.failures, [&] { line = readLine(channels, SIGNATURE_CHANNEL); }));
     writeWatched(channels, trouble, line);
   }
 }
@@ -88,6 +94,8 @@ void tellTarget(RunReport& report, std::string_view target, const AppendTrouble&
     }
   } else if (trouble.write != 0) {
     report.tell(target, writeFailureWords(trouble.write), INCOMPLETE);
+  } else if (trouble.close != 0) {
+    report.tell(target, "could not be closed", MAYBE_INCOMPLETE);
   }
 }
 
@@ -104,8 +112,12 @@ void tellSignature(RunReport& report, std::string_view path, std::int16_t select
     } else {
       report.tell(path, openFailureWords(trouble.signature), outcome);
     }
-  } else if (trouble.read != 0 && trouble.target.code == 0) {
+  } else if (trouble.target.code != 0) {
+    return;
+  } else if (trouble.read != 0) {
     report.tell(path, "could not be read whole", INCOMPLETE);
+  } else if (trouble.readEnd != 0) {
+    report.tell(path, "could not be read to its end", MAYBE_INCOMPLETE);
   }
 }
 
@@ -134,11 +146,11 @@ bool appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
   writeWatched(channels, trouble, BLANK_LINE);
   writeWatched(channels, trouble, TAGLINE);
   // A close that fails may have lost what the OS still held of the block.
-  keepFirst(channels, trouble.write, [&] { closeChannel(channels, TARGET_CHANNEL); });
+  keepFirst(channels, trouble.close, [&] { closeChannel(channels, TARGET_CHANNEL); });
   tellTarget(report, target, trouble);
   tellSignature(report, signaturePath, selection, trouble);
   return trouble.target.code == 0 && trouble.signature.code == 0 && trouble.read == 0 &&
-         trouble.write == 0;
+         trouble.readEnd == 0 && trouble.write == 0 && trouble.close == 0;
 }
 
 }  // namespace kestrune
