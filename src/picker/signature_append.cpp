@@ -48,10 +48,10 @@ void writeWatched(ChannelsContext& channels, AppendTrouble& trouble, std::string
   keepFirst(channels, trouble.write, [&] { writeLine(channels, TARGET_CHANNEL, line); });
 }
 
-/// Copies the signature's lines. Once the file is open, any failure of a
-/// read or an end-of-file test leaves lines out: the end of the data is
-/// found by the test without a failure, and a line is read only when the
-/// test found one.
+/// Copies the signature's lines. The end of the data is found by the
+/// end-of-file test without a failure, and a line is read only when the test
+/// found one. A failed read of a line loses the bytes it had taken; a failed
+/// test, which takes none, leaves it open whether any line was left.
 void copySignatureLines(ChannelsContext& channels, AppendTrouble& trouble) {
   const auto watch = [&](RunError& first, RunError code) {
     if (trouble.read == 0 && trouble.readEnd == 0 && trouble.signature.code == 0) first = code;
