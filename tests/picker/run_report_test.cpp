@@ -1,5 +1,7 @@
 // What a whole run tells on standard error at its end, and its exit code,
 // for each failure the user can act on; the screens stay as they are.
+#include "picker/run_report.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "frame/run_error.h"
-#include "picker/run_report.h"
 #include "platform/native.h"
 #include "support/fault_file_system.h"
 #include "support/memory_file_system.h"
@@ -85,127 +86,124 @@ void forbidList(platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
 
 // One case at least for every line the report can hold.
 const ReportCase REPORT_CASES[] = {
-        ReportCase{"CleanRun", LIST, NOTHING, "target.txt", "\r1\r", 0, ""},
-        ReportCase{"NothingChosen", LIST, NOTHING, "nowhere/t.txt", "\r\r", 0, ""},
-        ReportCase{"ListMissingAndNothingChosen", nullptr, NOTHING, "target.txt", "\r\r", 0,
-                   "kestrune: kest.cfg: no such file; the menu is empty\n"},
-        ReportCase{"ListForbidden", LIST, forbidList, "target.txt", "\r\r", 0,
-                   "kestrune: kest.cfg: not allowed; the menu is empty\n"},
-        ReportCase{"ListHeldByAnotherProgram", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.holdFile(0, true);
-                   },
-                   "target.txt", "\r\r", 0,
-                   "kestrune: kest.cfg: held by another program; the menu is empty\n"},
-        ReportCase{"ListUnreadableAfterItsFirstBlock", LIST,
-                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem& faults) {
-                     files.addFile("kest.cfg",
-                                   "1\r\n" + std::string(200, 'd') + "\r\nwork.sig\r\n");
-                     faults.failCall(FileCall::read, 23, 1);
-                   },
-                   "target.txt", "\r\r", 0,
-                   "kestrune: kest.cfg: could not be read whole; the menu may be incomplete\n"},
-        ReportCase{"NoEntryChosenFromAnEmptyMenu", nullptr, NOTHING, "target.txt", "\r1\r", 1,
-                   "kestrune: kest.cfg: no such file; the menu is empty\n"
-                   "kestrune: the menu has no entry 1; nothing was appended\n"},
-        ReportCase{"TargetInAMissingFolder", LIST, NOTHING, "nowhere/t.txt", "\r1\r", 1,
-                   "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"},
-        ReportCase{"TargetReadOnly", LIST,
-                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
-                     files.setReadOnly("target.txt", true);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: target.txt: not allowed; nothing was appended\n"},
-        ReportCase{"TargetHeldByAnotherProgram", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.holdFile(1, true);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: target.txt: held by another program; nothing was appended\n"},
-        ReportCase{"TargetNotADiskFile", LIST,
-                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
-                     files.addDevice("printer");
-                   },
-                   "printer", "\r1\r", 1,
-                   "kestrune: printer: not a disk file; nothing was appended\n"},
-        ReportCase{"TargetWithAWildcard", LIST, NOTHING, "t*.txt", "\r1\r", 1,
-                   "kestrune: t*.txt: not a valid file name; nothing was appended\n"},
-        ReportCase{"DiskFull", LIST,
-                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
-                     files.setFreeSpace(10);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: target.txt: disk full; the block is incomplete\n"},
-        ReportCase{"AWriteFails", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.failCall(FileCall::write, 29, 3);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: target.txt: could not be written; the block is incomplete\n"},
-        ReportCase{"SignatureMissing", "1\r\nGone\r\ngone.sig\r\n", NOTHING, "target.txt", "\r1\r",
-                   1,
-                   "kestrune: gone.sig: no such file; the block was appended without its lines\n"},
-        ReportCase{"SignatureForbidden", LIST,
-                   [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
-                     files.forbid("work.sig");
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: work.sig: not allowed; the block was appended without its lines\n"},
-        ReportCase{"EntryWithoutAPath", "2\r\nWork\r\nwork.sig\r\nNone\r\n", NOTHING, "target.txt",
-                   "\r2\r", 1,
-                   "kestrune: entry 2 names no signature file; the block was appended without "
-                   "its lines\n"},
-        ReportCase{"SignatureIsTheTarget", "1\r\nItself\r\nTARGET.TXT\r\n", NOTHING, "target.txt",
-                   "\r1\r", 1,
-                   "kestrune: TARGET.TXT: is the target file itself; the block was appended "
-                   "without its lines\n"},
-        ReportCase{"TargetAndSignatureBothFail", "1\r\nGone\r\ngone.sig\r\n", NOTHING,
-                   "nowhere/t.txt", "\r1\r", 1,
-                   "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"
-                   "kestrune: gone.sig: no such file\n"},
-        ReportCase{"ControlBytesInANameShowAsQuestionMarks", "1\r\nOdd\r\nodd\x1B[2J\n.sig\r\n",
-                   NOTHING, "target.txt", "\r1\r", 1,
-                   "kestrune: odd?[2J?.sig: not a valid file name; the block was appended "
-                   "without its lines\n"},
-        ReportCase{"NoTargetNamed", LIST, NOTHING, "", "\r1\r", 1,
-                   "kestrune: no target file named; nothing was appended\n"},
-        ReportCase{"EntryWithoutAPathAndNoTarget", "1\r\nNone\r\n", NOTHING, "nowhere/t.txt",
-                   "\r1\r", 1,
-                   "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"
-                   "kestrune: entry 1 names no signature file\n"},
-        // The reads: the list's one block, then the signature's first block,
-        // its second, and the one that finds its end. The second fails, in
-        // the middle of the 300-byte line.
-        ReportCase{"ASignatureLineCannotBeRead", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.failCall(FileCall::read, 30, 2);
-                   },
-                   "target.txt", "\r2\r", 1,
-                   "kestrune: short.sig: could not be read whole; the block is incomplete\n"},
-        // work.sig is read in one block; the read that looks for more after
-        // its last byte fails, or the seek before it: every line is in the
-        // block, but the program cannot know.
-        ReportCase{"TheReadAfterTheLastByteFails", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.failCall(FileCall::read, 30, 2);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: work.sig: could not be read to its end; the block may be "
-                   "incomplete\n"},
-        ReportCase{"TheSeekAfterTheLastByteFails", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.failCall(FileCall::seek, 25, 3);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: work.sig: could not be read to its end; the block may be "
-                   "incomplete\n"},
-        // The closes: the list's, the signature's, the target's.
-        ReportCase{"TheTargetCannotBeClosed", LIST,
-                   [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                     faults.failCall(FileCall::close, 31, 2);
-                   },
-                   "target.txt", "\r1\r", 1,
-                   "kestrune: target.txt: could not be closed; the block may be incomplete\n"},
+    ReportCase{"CleanRun", LIST, NOTHING, "target.txt", "\r1\r", 0, ""},
+    ReportCase{"NothingChosen", LIST, NOTHING, "nowhere/t.txt", "\r\r", 0, ""},
+    ReportCase{"ListMissingAndNothingChosen", nullptr, NOTHING, "target.txt", "\r\r", 0,
+               "kestrune: kest.cfg: no such file; the menu is empty\n"},
+    ReportCase{"ListForbidden", LIST, forbidList, "target.txt", "\r\r", 0,
+               "kestrune: kest.cfg: not allowed; the menu is empty\n"},
+    ReportCase{"ListHeldByAnotherProgram", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.holdFile(0, true);
+               },
+               "target.txt", "\r\r", 0,
+               "kestrune: kest.cfg: held by another program; the menu is empty\n"},
+    ReportCase{"ListUnreadableAfterItsFirstBlock", LIST,
+               [](platform::MemoryFileSystem& files, testing::FaultFileSystem& faults) {
+                 files.addFile("kest.cfg", "1\r\n" + std::string(200, 'd') + "\r\nwork.sig\r\n");
+                 faults.failCall(FileCall::read, 23, 1);
+               },
+               "target.txt", "\r\r", 0,
+               "kestrune: kest.cfg: could not be read whole; the menu may be incomplete\n"},
+    ReportCase{"NoEntryChosenFromAnEmptyMenu", nullptr, NOTHING, "target.txt", "\r1\r", 1,
+               "kestrune: kest.cfg: no such file; the menu is empty\n"
+               "kestrune: the menu has no entry 1; nothing was appended\n"},
+    ReportCase{"TargetInAMissingFolder", LIST, NOTHING, "nowhere/t.txt", "\r1\r", 1,
+               "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"},
+    ReportCase{"TargetReadOnly", LIST,
+               [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                 files.setReadOnly("target.txt", true);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: target.txt: not allowed; nothing was appended\n"},
+    ReportCase{"TargetHeldByAnotherProgram", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.holdFile(1, true);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: target.txt: held by another program; nothing was appended\n"},
+    ReportCase{"TargetNotADiskFile", LIST,
+               [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                 files.addDevice("printer");
+               },
+               "printer", "\r1\r", 1, "kestrune: printer: not a disk file; nothing was appended\n"},
+    ReportCase{"TargetWithAWildcard", LIST, NOTHING, "t*.txt", "\r1\r", 1,
+               "kestrune: t*.txt: not a valid file name; nothing was appended\n"},
+    ReportCase{"DiskFull", LIST,
+               [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                 files.setFreeSpace(10);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: target.txt: disk full; the block is incomplete\n"},
+    ReportCase{"AWriteFails", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.failCall(FileCall::write, 29, 3);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: target.txt: could not be written; the block is incomplete\n"},
+    ReportCase{"SignatureMissing", "1\r\nGone\r\ngone.sig\r\n", NOTHING, "target.txt", "\r1\r", 1,
+               "kestrune: gone.sig: no such file; the block was appended without its lines\n"},
+    ReportCase{"SignatureForbidden", LIST,
+               [](platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
+                 files.forbid("work.sig");
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: work.sig: not allowed; the block was appended without its lines\n"},
+    ReportCase{"EntryWithoutAPath", "2\r\nWork\r\nwork.sig\r\nNone\r\n", NOTHING, "target.txt",
+               "\r2\r", 1,
+               "kestrune: entry 2 names no signature file; the block was appended without "
+               "its lines\n"},
+    ReportCase{"SignatureIsTheTarget", "1\r\nItself\r\nTARGET.TXT\r\n", NOTHING, "target.txt",
+               "\r1\r", 1,
+               "kestrune: TARGET.TXT: is the target file itself; the block was appended "
+               "without its lines\n"},
+    ReportCase{"TargetAndSignatureBothFail", "1\r\nGone\r\ngone.sig\r\n", NOTHING, "nowhere/t.txt",
+               "\r1\r", 1,
+               "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"
+               "kestrune: gone.sig: no such file\n"},
+    ReportCase{"ControlBytesInANameShowAsQuestionMarks", "1\r\nOdd\r\nodd\x1B[2J\n.sig\r\n",
+               NOTHING, "target.txt", "\r1\r", 1,
+               "kestrune: odd?[2J?.sig: not a valid file name; the block was appended "
+               "without its lines\n"},
+    ReportCase{"NoTargetNamed", LIST, NOTHING, "", "\r1\r", 1,
+               "kestrune: no target file named; nothing was appended\n"},
+    ReportCase{"EntryWithoutAPathAndNoTarget", "1\r\nNone\r\n", NOTHING, "nowhere/t.txt", "\r1\r",
+               1,
+               "kestrune: nowhere/t.txt: no such folder; nothing was appended\n"
+               "kestrune: entry 1 names no signature file\n"},
+    // The reads: the list's one block, then the signature's first block,
+    // its second, and the one that finds its end. The second fails, in
+    // the middle of the 300-byte line.
+    ReportCase{"ASignatureLineCannotBeRead", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.failCall(FileCall::read, 30, 2);
+               },
+               "target.txt", "\r2\r", 1,
+               "kestrune: short.sig: could not be read whole; the block is incomplete\n"},
+    // work.sig is read in one block; the read that looks for more after
+    // its last byte fails, or the seek before it: every line is in the
+    // block, but the program cannot know.
+    ReportCase{"TheReadAfterTheLastByteFails", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.failCall(FileCall::read, 30, 2);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: work.sig: could not be read to its end; the block may be "
+               "incomplete\n"},
+    ReportCase{"TheSeekAfterTheLastByteFails", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.failCall(FileCall::seek, 25, 3);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: work.sig: could not be read to its end; the block may be "
+               "incomplete\n"},
+    // The closes: the list's, the signature's, the target's.
+    ReportCase{"TheTargetCannotBeClosed", LIST,
+               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+                 faults.failCall(FileCall::close, 31, 2);
+               },
+               "target.txt", "\r1\r", 1,
+               "kestrune: target.txt: could not be closed; the block may be incomplete\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, RunReportCases, ::testing::ValuesIn(REPORT_CASES),
@@ -260,9 +258,8 @@ std::set<std::string> everyOpenFailure() {
   using namespace platform::os_error;
   std::set<std::string> words;
   for (int code = 0; code <= 0xFF; ++code)
-    for (const std::uint32_t osError :
-         {SUCCESS, SHARING_VIOLATION, LOCK_VIOLATION, WRITE_PROTECT, FILENAME_EXCED_RANGE,
-          INVALID_NAME, GEN_FAILURE})
+    for (const std::uint32_t osError : {SUCCESS, SHARING_VIOLATION, LOCK_VIOLATION, WRITE_PROTECT,
+                                        FILENAME_EXCED_RANGE, INVALID_NAME, GEN_FAILURE})
       words.insert(std::string(openFailureWords({static_cast<RunError>(code), osError})));
   return words;
 }

@@ -134,8 +134,8 @@ struct SpecialTarget {
   std::string told;
 };
 
-class SpecialTargets : public TargetPathTest, public ::testing::WithParamInterface<SpecialTarget> {
-};
+class SpecialTargets : public TargetPathTest,
+                       public ::testing::WithParamInterface<SpecialTarget> {};
 
 // A target that is no disk file gets nothing and is told in the words of the
 // manual: a FIFO no one reads, a device, a folder.
@@ -147,13 +147,13 @@ TEST_P(SpecialTargets, AreToldAndGetNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, SpecialTargets,
-    ::testing::Values(
-        SpecialTarget{"Fifo", [] { ASSERT_EQ(::mkfifo("special", 0600), 0); },
-                      "kestrune: special: not a disk file; nothing was appended\n"},
-        SpecialTarget{"Device", [] { ASSERT_EQ(::symlink("/dev/null", "special"), 0); },
-                      "kestrune: special: not a disk file; nothing was appended\n"},
-        SpecialTarget{"Folder", [] { ASSERT_EQ(::mkdir("special", 0700), 0); },
-                      "kestrune: special: not allowed; nothing was appended\n"}),
+    ::testing::Values(SpecialTarget{"Fifo", [] { ASSERT_EQ(::mkfifo("special", 0600), 0); },
+                                    "kestrune: special: not a disk file; nothing was appended\n"},
+                      SpecialTarget{"Device",
+                                    [] { ASSERT_EQ(::symlink("/dev/null", "special"), 0); },
+                                    "kestrune: special: not a disk file; nothing was appended\n"},
+                      SpecialTarget{"Folder", [] { ASSERT_EQ(::mkdir("special", 0700), 0); },
+                                    "kestrune: special: not allowed; nothing was appended\n"}),
     [](const ::testing::TestParamInfo<SpecialTarget>& param) { return param.param.name; });
 
 TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {

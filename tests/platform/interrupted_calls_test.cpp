@@ -1,8 +1,8 @@
 // The POSIX back end with a signal interrupting every other call it makes
 // that a signal can cut short: open, read, write, poll, flock and the
-// terminal's queries fail with EINTR first, then do their work. Every operation must come out as without
-// the signals. Its own program, since it stands in for those C library calls
-// for everything in it.
+// terminal's queries fail with EINTR first, then do their work. Every operation must come out as
+// without the signals. Its own program, since it stands in for those C library calls for everything
+// in it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
