@@ -198,14 +198,17 @@ TEST(InterruptedCalls, TerminalQueriesAreAskedAgain) {
   ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &size), 0);
   termios found{};
   ASSERT_EQ(::tcgetattr(slave, &found), 0);
-  ASSERT_EQ(::write(master, "x", 1), 1);  // typed before raw mode
+  // Typed before raw mode, and through the line discipline before the run starts.
+  ASSERT_EQ(::write(master, "x\r", 2), 2);
+  pollfd typed{slave, POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 10000), 1);
   {
     const InterruptedScope signals;
     EXPECT_EQ(rowBreakOf(slave), RowBreak::lf) << "a pty adds CR before LF as found";
     EXPECT_EQ(terminalSize(slave), (Coord{100, 30}));
     TerminalModes modes(slave, slave);
     EXPECT_TRUE(modes.isRaw()) << "the modes were read, set and read back";
-    EXPECT_EQ(modes.typedAhead(), 1U);
+    EXPECT_EQ(modes.typedAhead(), 2U);
     modes.restore();
     EXPECT_GT(interruptions.count, 5);
   }
