@@ -9,9 +9,12 @@
 #
 # The calls are those of a reference run, from the program's first call to
 # its exit (whose call delivers no signal). The start-up reads and sets, and
-# the close-down puts back, the action of every signal: over a hundred calls
-# in stretches that hold nothing else. Of each such stretch of rt_sigaction
-# calls the first, the middle and the last stand for the rest.
+# the close-down puts back, the action of every signal: over 180 calls in
+# stretches that hold nothing else (the reading of the parent's actions with
+# the first settings; the settings of signals 32 and 33, each between two
+# changes of the signal mask; the rest of the settings; the close-down's
+# putting back). Of each such stretch of rt_sigaction calls the first, the
+# middle and the last stand for the rest.
 source "$(dirname "$0")/lib.sh" "$@"
 # Skipped, in the line the linux leg looks for, without the tools.
 skip_sweep() {
