@@ -3,7 +3,9 @@
 # after another, and fails when any leg fails:
 #   linux    the dev preset (AddressSanitizer and UndefinedBehaviorSanitizer),
 #            every unit test and the terminal tests, through CTest; shows the
-#            tail of each message the mail-client test postponed
+#            tail of each message the mail-client test postponed; then the
+#            release program under a signal at every system call of a run
+#            (the signal sweep, a CTest test of the release preset)
 #   windows  the 64-bit mingw-w64 cross build, its tests under Wine
 #            (scripts/test-windows.sh)
 #   windows32  the 32-bit (i686) mingw-w64 cross build, its tests under
@@ -42,7 +44,11 @@ linux_leg() {
     ctest --preset dev &&
     grep -h 'allocation and fault sweep:' build/dev/Testing/Temporary/LastTest.log &&
     { grep -h '^mail client:' build/dev/Testing/Temporary/LastTest.log ||
-      echo 'mail client: test skipped'; }
+      echo 'mail client: test skipped'; } &&
+    cmake --preset release &&
+    cmake --build --preset release --target kestrune &&
+    ctest --preset release -L signal_sweep &&
+    grep -h -A3 'signal sweep:' build/release/Testing/Temporary/LastTest.log
 }
 
 run_leg linux linux_leg

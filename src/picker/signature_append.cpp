@@ -24,14 +24,18 @@ constexpr std::uint32_t RECORD_LENGTH = 128;
 constexpr std::string_view NOTHING_APPENDED = "; nothing was appended";
 constexpr std::string_view WITHOUT_LINES = "; the block was appended without its lines";
 constexpr std::string_view INCOMPLETE = "; the block is incomplete";
+// After the failure no byte is known to be missing, and none known to be there.
+constexpr std::string_view MAYBE_INCOMPLETE = "; the block may be incomplete";
 
 /// The first failure of each kind that kept the block from the target whole.
 struct AppendTrouble {
   FileTrouble target;
   FileTrouble signature;
   bool signatureIsTarget = false;
-  RunError read = 0;
+  RunError read = 0;     ///< a line was being read: its bytes are lost
+  RunError readEnd = 0;  ///< a look for more lines failed: none or some may be lost
   RunError write = 0;
+  RunError close = 0;  ///< every byte was handed to the OS; it may have lost some
 };
 
 /// Runs `step`, keeping in `first` the first failure it records when none
@@ -49,9 +53,10 @@ void writeWatched(ChannelsContext& channels, AppendTrouble& trouble, std::string
 
 /// The signature file's lines, one at a time. The first is read ahead: it
 /// settles the file's line ends, which the block may need before its
-/// separator. Once the file is open, any failure of a read or an end-of-file
-/// test leaves lines out: the end of the data is found by the test without a
-/// failure, and a line is read only when the test found one.
+/// separator. The end of the data is found by the end-of-file test without a
+/// failure, and a line is read only when the test found one. A failed read
+/// of a line loses the bytes it had taken; a failed test, which takes none,
+/// leaves it open whether any line was left.
 class SignatureLines {
  public:
   SignatureLines(ChannelsContext& channels, AppendTrouble& trouble)
@@ -68,16 +73,17 @@ class SignatureLines {
  private:
   std::optional<Text> readNext() {
     if (ended_) return std::nullopt;
-    watch(
-        failureOf(channels_.failures, [&] { ended_ = atEndOfFile(channels_, SIGNATURE_CHANNEL); }));
+    watch(trouble_.readEnd, failureOf(channels_.failures,
+                                      [&] { ended_ = atEndOfFile(channels_, SIGNATURE_CHANNEL); }));
     if (ended_) return std::nullopt;
     Text line;
-    watch(failureOf(channels_.failures,
-                    [&] { line = readLine(channels_, SIGNATURE_CHANNEL, ends_); }));
+    watch(trouble_.read, failureOf(channels_.failures,
+                                   [&] { line = readLine(channels_, SIGNATURE_CHANNEL, ends_); }));
     return line;
   }
-  void watch(RunError code) {
-    if (trouble_.read == 0 && trouble_.signature.code == 0) trouble_.read = code;
+  /// Keeps the first failure of the copy, in `first`.
+  void watch(RunError& first, RunError code) {
+    if (trouble_.read == 0 && trouble_.readEnd == 0 && trouble_.signature.code == 0) first = code;
   }
 
   ChannelsContext& channels_;
@@ -120,6 +126,8 @@ void tellTarget(RunReport& report, std::string_view target, const AppendTrouble&
     }
   } else if (trouble.write != 0) {
     report.tell(target, writeFailureWords(trouble.write), INCOMPLETE);
+  } else if (trouble.close != 0) {
+    report.tell(target, "could not be closed", MAYBE_INCOMPLETE);
   }
 }
 
@@ -136,8 +144,12 @@ void tellSignature(RunReport& report, std::string_view path, std::int16_t select
     } else {
       report.tell(path, openFailureWords(trouble.signature), outcome);
     }
-  } else if (trouble.read != 0 && trouble.target.code == 0) {
+  } else if (trouble.target.code != 0) {
+    return;
+  } else if (trouble.read != 0) {
     report.tell(path, "could not be read whole", INCOMPLETE);
+  } else if (trouble.readEnd != 0) {
+    report.tell(path, "could not be read to its end", MAYBE_INCOMPLETE);
   }
 }
 
@@ -168,11 +180,11 @@ bool appendSignature(ChannelsContext& channels, const CommandLine& commandLine,
   writeWatched(channels, trouble, BLANK_LINE, end);
   writeWatched(channels, trouble, TAGLINE, end);
   // A close that fails may have lost what the OS still held of the block.
-  keepFirst(channels, trouble.write, [&] { closeChannel(channels, TARGET_CHANNEL); });
+  keepFirst(channels, trouble.close, [&] { closeChannel(channels, TARGET_CHANNEL); });
   tellTarget(report, target, trouble);
   tellSignature(report, signaturePath, selection, trouble);
   return trouble.target.code == 0 && trouble.signature.code == 0 && trouble.read == 0 &&
-         trouble.write == 0;
+         trouble.readEnd == 0 && trouble.write == 0 && trouble.close == 0;
 }
 
 }  // namespace kestrune

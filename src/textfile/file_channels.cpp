@@ -165,13 +165,15 @@ RunError loadFirstBlock(ChannelsContext& channels, FileChannel& channel) {
   return 0;
 }
 
-/// Puts an append channel at its file's end.
+/// Puts an append channel at its file's end. A file that is not a disk file
+/// is refused before the seek, which a pipe would fail with a failure of
+/// its own.
 RunError moveToEnd(ChannelsContext& channels, FileChannel& channel) {
+  if (channel.deviceKind != DEVICE_DISK) return run_error::BAD_FILE_MODE;
   const auto seek = callOs(channels, [&](platform::FileSystem& files) {
     return files.setFilePointer(channel.handle, 0, platform::SEEK_FROM_END);
   });
   if (seek.failed) return seek.code;
-  if (channel.deviceKind != DEVICE_DISK) return run_error::BAD_FILE_MODE;
   channel.position = seek.value;
   return 0;
 }

@@ -4,10 +4,12 @@
 // nothing here really waits.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,6 +127,34 @@ INSTANTIATE_TEST_SUITE_P(
             "ProgramPathWithQuoteAndBlank", {"/opt/ke\"y dir/kestrune", "t.txt"}, "t.txt"},
         ArgumentsCase{"QuotesArePartOfAPosixName", {"kestrune", "\"q.txt\""}, "\"q.txt\""}),
     [](const ::testing::TestParamInfo<ArgumentsCase>& param) { return param.param.name; });
+
+struct SpecialTarget {
+  const char* name;
+  std::function<void()> make;  ///< makes "special" in the current directory
+  std::string told;
+};
+
+class SpecialTargets : public TargetPathTest,
+                       public ::testing::WithParamInterface<SpecialTarget> {};
+
+// A target that is no disk file gets nothing and is told in the words of the
+// manual: a FIFO no one reads, a device, a folder.
+TEST_P(SpecialTargets, AreToldAndGetNothing) {
+  GetParam().make();
+  EXPECT_EQ(runWithArguments({"kestrune", "special"}), EXIT_NOT_APPENDED);
+  EXPECT_EQ(told(), GetParam().told);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialTargets,
+    ::testing::Values(SpecialTarget{"Fifo", [] { ASSERT_EQ(::mkfifo("special", 0600), 0); },
+                                    "kestrune: special: not a disk file; nothing was appended\n"},
+                      SpecialTarget{"Device",
+                                    [] { ASSERT_EQ(::symlink("/dev/null", "special"), 0); },
+                                    "kestrune: special: not a disk file; nothing was appended\n"},
+                      SpecialTarget{"Folder", [] { ASSERT_EQ(::mkdir("special", 0700), 0); },
+                                    "kestrune: special: not allowed; nothing was appended\n"}),
+    [](const ::testing::TestParamInfo<SpecialTarget>& param) { return param.param.name; });
 
 TEST_F(TargetPathTest, NoArgumentOrOneEmptyArgumentTouchesNoFile) {
   EXPECT_EQ(runWithArguments({"kestrune"}), EXIT_NOT_APPENDED);

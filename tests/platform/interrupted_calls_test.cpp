@@ -1,14 +1,16 @@
 // The POSIX back end with a signal interrupting every other call it makes
-// that a signal can cut short: open, read, write, poll and flock fail with
-// EINTR first, then do their work. Every operation must come out as without
-// the signals. Its own program, since it stands in for those C library calls
-// for everything in it.
+// that a signal can cut short: open, read, write, poll, flock and the
+// terminal's queries fail with EINTR first, then do their work. Every operation must come out as
+// without the signals. Its own program, since it stands in for those C library calls for everything
+// in it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +101,28 @@ int flock(int fd, int operation) {
   if (interruptions.cut()) return static_cast<int>(interrupted());
   return static_cast<int>(syscall(SYS_flock, fd, operation));
 }
+// The terminal's queries: its modes, whether it is one, its size and what
+// waits on it.
+int tcgetattr(int fd, termios* modes) noexcept {
+  if (interruptions.cut()) return static_cast<int>(interrupted());
+  return static_cast<int>(syscall(SYS_ioctl, fd, TCGETS, modes));
+}
+int isatty(int fd) noexcept {
+  termios modes{};
+  if (interruptions.cut()) {
+    errno = EINTR;
+    return 0;
+  }
+  return syscall(SYS_ioctl, fd, TCGETS, &modes) == 0 ? 1 : 0;
+}
+int ioctl(int fd, unsigned long request, ...) noexcept {
+  va_list rest;
+  va_start(rest, request);
+  void* argument = va_arg(rest, void*);
+  va_end(rest);
+  if (interruptions.cut()) return static_cast<int>(interrupted());
+  return static_cast<int>(syscall(SYS_ioctl, fd, request, argument));
+}
 }
 
 namespace kestrune::platform {
@@ -161,6 +185,39 @@ TEST(InterruptedCalls, EveryTypedKeyIsQueued) {
   }
   EXPECT_EQ(pressed, "abc");
   for (const int fd : {keyboard[0], keyboard[1], screen}) ::close(fd);
+}
+
+// A query of the terminal cut short by a signal says nothing about the
+// terminal: it is asked again, never taken for a missing terminal, for
+// modes that cannot be read or for a size of none.
+TEST(InterruptedCalls, TerminalQueriesAreAskedAgain) {
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const winsize size{30, 100, 0, 0};
+  ASSERT_EQ(::ioctl(slave, TIOCSWINSZ, &size), 0);
+  termios found{};
+  ASSERT_EQ(::tcgetattr(slave, &found), 0);
+  // Typed before raw mode, and through the line discipline before the run starts.
+  ASSERT_EQ(::write(master, "x\r", 2), 2);
+  pollfd typed{slave, POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 10000), 1);
+  {
+    const InterruptedScope signals;
+    EXPECT_EQ(rowBreakOf(slave), RowBreak::lf) << "a pty adds CR before LF as found";
+    EXPECT_EQ(terminalSize(slave), (Coord{100, 30}));
+    TerminalModes modes(slave, slave);
+    EXPECT_TRUE(modes.isRaw()) << "the modes were read, set and read back";
+    EXPECT_EQ(modes.typedAhead(), 2U);
+    modes.restore();
+    EXPECT_GT(interruptions.count, 5);
+  }
+  termios now{};
+  ASSERT_EQ(::tcgetattr(slave, &now), 0);
+  EXPECT_EQ(now.c_lflag, found.c_lflag);
+  EXPECT_EQ(now.c_iflag, found.c_iflag);
+  ::close(master);
+  ::close(slave);
 }
 
 // One failed write of the restore must not leave the terminal without its

@@ -458,5 +458,70 @@ TEST_F(ChildHoldingTerminal, InterruptFromOutsideDoesNotEndTheRun) {
   EXPECT_TRUE(isRaw(modesNow()));
 }
 
+// ------------------------------- an ending signal inside every modes call
+
+/// Which call of the stand-in modes calls raises SIGTERM (counted from 1 over
+/// reads and sets together), and whether before or after its work.
+struct SignalInCall {
+  int call = 0;
+  bool afterItsWork = false;
+};
+SignalInCall signalInCall;
+int modesCallsMade = 0;
+
+template <typename Work>
+int signalling(Work&& work) {
+  const bool due = ++modesCallsMade == signalInCall.call;
+  if (due && !signalInCall.afterItsWork) ::raise(SIGTERM);
+  const int result = work();
+  if (due && signalInCall.afterItsWork) ::raise(SIGTERM);
+  return result;
+}
+int signallingGetModes(int fd, termios* modes) {
+  return signalling([&] { return ::tcgetattr(fd, modes); });
+}
+int signallingSetModes(int fd, int when, const termios* modes) {
+  return signalling([&] { return ::tcsetattr(fd, when, modes); });
+}
+constexpr TerminalCalls SIGNALLING_CALLS{signallingGetModes, signallingSetModes};
+// A run's modes calls: the read of the modes found, the raw switch, its read
+// back and the restore.
+constexpr int MODES_CALLS_OF_A_RUN = 4;
+
+class SignalInModesCall : public PseudoTerminal,
+                          public ::testing::WithParamInterface<SignalInCall> {};
+
+// Wherever an ending signal comes, before or after each call that reads or
+// changes the modes, the process ends by it with the terminal as found.
+TEST_P(SignalInModesCall, EndsTheRunWithTheTerminalAsFound) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    defaultEveryIgnoredSignal();
+    signalInCall = GetParam();
+    modesCallsMade = 0;
+    TerminalModes modes(slave_, slave_, SIGNALLING_CALLS);
+    modes.restore();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+  EXPECT_TRUE(sameModes(modesNow(), found_));
+}
+
+std::vector<SignalInCall> everyModesCall() {
+  std::vector<SignalInCall> cases;
+  for (int call = 1; call <= MODES_CALLS_OF_A_RUN; ++call)
+    for (const bool after : {false, true}) cases.push_back({call, after});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, SignalInModesCall, ::testing::ValuesIn(everyModesCall()),
+                         [](const ::testing::TestParamInfo<SignalInCall>& param) {
+                           return "Call" + std::to_string(param.param.call) +
+                                  (param.param.afterItsWork ? "After" : "Before");
+                         });
+
 }  // namespace
 }  // namespace kestrune::platform

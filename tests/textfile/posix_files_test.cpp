@@ -44,11 +44,13 @@ class PosixFilesTest : public ::testing::Test {
   ChannelsContext& channels = platform.channels;
 };
 
-TEST_F(PosixFilesTest, AnAppendOpenOfAPipeFailsAtTheSeek) {
+// Refused as no disk file before any seek, which a pipe would fail with a
+// failure of its own.
+TEST_F(PosixFilesTest, AnAppendOpenOfAPipeOrDeviceIsRefusedAsNoDiskFile) {
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  expectOpenFails(fifo, MODE_APPEND, 75);
-  expectOpenFails("/dev/null", MODE_APPEND, 54);
+  expectOpenFails(fifo, MODE_APPEND, run_error::BAD_FILE_MODE);
+  expectOpenFails("/dev/null", MODE_APPEND, run_error::BAD_FILE_MODE);
 }
 
 TEST_F(PosixFilesTest, APipeIsReadOneByteAtATime) {

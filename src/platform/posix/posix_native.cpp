@@ -83,7 +83,7 @@ OwnedFd openTerminal(int flags) {
 /// reading only (`1</dev/tty`) is not.
 bool isWritableTerminal(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && ::isatty(fd) != 0;
+  return flags >= 0 && (flags & O_ACCMODE) != O_RDONLY && retryAfterSignal(0, ::isatty, fd) != 0;
 }
 
 /// The terminal the screen is drawn on, chosen once at start-up: a later

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/posix/retry_after_signal.h"
 #include "platform/posix/terminal_modes.h"
 #include "platform/posix/write_all.h"
 
@@ -23,7 +24,8 @@ namespace {
 void writeLines(int fd, std::string_view lines) {
   if (lines.empty()) return;
   termios modes{};
-  const bool addsNoCr = ::tcgetattr(fd, &modes) == 0 && !addsCrBeforeLf(modes);
+  const bool addsNoCr =
+      retryAfterSignal(-1, ::tcgetattr, fd, &modes) == 0 && !addsCrBeforeLf(modes);
   if (!addsNoCr) {
     writeAll(fd, lines);
     return;

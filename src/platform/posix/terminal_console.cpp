@@ -55,7 +55,9 @@ std::int16_t toShort(int value) {
 
 Coord terminalSize(int fd) {
   winsize size{};
-  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  if (retryAfterSignal(-1, [&] { return ::ioctl(fd, TIOCGWINSZ, &size); }) != 0 ||
+      size.ws_col == 0 || size.ws_row == 0)
+    return {};
   return {toShort(size.ws_col), toShort(size.ws_row)};
 }
 

@@ -62,7 +62,13 @@ struct HandlerState {
   termios saved{};
   termios raw{};
   volatile std::sig_atomic_t installed = 0;  // a TerminalModes lives
-  volatile std::sig_atomic_t rawInForce = 0;
+  // A continue may take the terminal (again): off once the terminal is
+  // being put back for good.
+  volatile std::sig_atomic_t mayTake = 0;
+  // Raised before any change of the terminal and lowered only once it is
+  // put back in full: whenever it is up, the terminal may differ from how it
+  // was found, and a handler puts it back (again: that is harmless).
+  volatile std::sig_atomic_t mayBeChanged = 0;
   TerminalRequests requests;
   std::array<struct sigaction, NSIG> previous{};
   struct sigaction suspendAction {};
@@ -116,30 +122,34 @@ void writeRestore(Waiting waiting) {
   }
 }
 
-// Async-signal-safe.
+// Async-signal-safe. The flag comes down only after the last write and
+// set: a signal at any point before finds it up and puts the terminal back
+// itself before the process ends.
 void putTerminalBack(Waiting waiting) {
-  if (handlerState.rawInForce == 0) return;
-  handlerState.rawInForce = 0;
+  if (handlerState.mayBeChanged == 0) return;
   const int savedErrno = errno;
   writeRestore(waiting);
   if (handlerState.haveModes) setSavedModes();
+  handlerState.mayBeChanged = 0;
   errno = savedErrno;
 }
 
-// Async-signal-safe. Whether the raw modes were set.
+// Async-signal-safe. Whether the raw modes were set. The flag goes up
+// before the switch: a signal during the set, or between it and the flag,
+// would otherwise end the process with the terminal raw.
 bool takeTerminal() {
-  if (handlerState.installed == 0) return false;
-  const bool set = handlerState.haveModes && setModes(handlerState.raw);
-  handlerState.rawInForce = 1;
+  if (handlerState.mayTake == 0) return false;
+  handlerState.mayBeChanged = 1;
   handlerState.requests.repaint = 1;
-  return set;
+  return handlerState.haveModes && setModes(handlerState.raw);
 }
 
 /// Whether the keyboard's modes now are the raw ones asked for: a terminal
 /// may take some of a request and still report success.
 bool rawModesInForce() {
   termios now{};
-  if (handlerState.calls.getModes(handlerState.keyboardFd, &now) != 0) return false;
+  if (retryAfterSignal(-1, handlerState.calls.getModes, handlerState.keyboardFd, &now) != 0)
+    return false;
   const termios& raw = handlerState.raw;
   constexpr tcflag_t INPUT_FLAGS =
       IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF;
@@ -250,7 +260,8 @@ void removeHandlers() {
 /// How many bytes the keyboard holds that nobody has read yet.
 std::size_t bytesWaiting(int fd) {
   int count = 0;
-  if (::ioctl(fd, FIONREAD, &count) != 0 || count < 0) return 0;
+  if (retryAfterSignal(-1, [&] { return ::ioctl(fd, FIONREAD, &count); }) != 0 || count < 0)
+    return 0;
   return static_cast<std::size_t>(count);
 }
 
@@ -263,7 +274,7 @@ bool addsCrBeforeLf(const termios& modes) {
 
 RowBreak rowBreakOf(int fd) {
   termios modes{};
-  if (::tcgetattr(fd, &modes) != 0) return RowBreak::crLf;
+  if (retryAfterSignal(-1, ::tcgetattr, fd, &modes) != 0) return RowBreak::crLf;
   return addsCrBeforeLf(modes) ? RowBreak::lf : RowBreak::crLf;
 }
 
@@ -272,19 +283,24 @@ TerminalModes::TerminalModes(int keyboardFd, int screenFd, TerminalCalls calls) 
   handlerState.calls = calls;
   handlerState.keyboardFd = keyboardFd;
   handlerState.screenFd = screenFd;
-  handlerState.haveModes = calls.getModes(keyboardFd, &handlerState.saved) == 0;
+  // An interrupted query is asked again: it says nothing about the terminal.
+  handlerState.haveModes =
+      retryAfterSignal(-1, calls.getModes, keyboardFd, &handlerState.saved) == 0;
   handlerState.raw = rawModesFrom(handlerState.saved);
   handlerState.requests.resize = 0;
   // Handlers first: a signal between the switch and their installation
   // would leave the terminal raw.
   installHandlers();
   handlerState.installed = 1;
+  handlerState.mayTake = 1;
   raw_ = takeTerminal() && rawModesInForce();
   if (!raw_) {
     // Whatever part of raw mode was taken goes back; nothing was drawn that
-    // needs undoing. Until then a signal still puts the terminal back.
+    // needs undoing. No continue takes the terminal again from here, and
+    // until the flag is down a signal still puts the terminal back.
+    handlerState.mayTake = 0;
     if (handlerState.haveModes) setSavedModes();
-    handlerState.rawInForce = 0;
+    handlerState.mayBeChanged = 0;
   }
   // Raw mode does not touch what was typed before it; those bytes were typed in cooked mode.
   typedAhead_ = handlerState.haveModes ? bytesWaiting(keyboardFd) : 0;
@@ -297,9 +313,11 @@ TerminalModes::~TerminalModes() {
 
 void TerminalModes::restore() {
   if (handlerState.installed == 0) return;
-  handlerState.installed = 0;
+  // No continue takes the terminal again from here on.
+  handlerState.mayTake = 0;
   putTerminalBack(Waiting::allowed);
   removeHandlers();
+  handlerState.installed = 0;
 }
 
 TerminalRequests& TerminalModes::requests() {
