@@ -85,11 +85,16 @@ void forbidList(platform::MemoryFileSystem& files, testing::FaultFileSystem&) {
   files.forbid("kest.cfg");
 }
 
+/// The call of kind `call` after the first `skip` of them fails with `osError`.
+auto failCallAfter(FileCall call, std::uint32_t osError, int skip) {
+  return [=](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
+    faults.failCall(call, osError, skip);
+  };
+}
+
 /// The target's open, the run's second, fails with `osError`.
 auto failTargetOpen(std::uint32_t osError) {
-  return [osError](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-    faults.failCall(FileCall::create, osError, 1);
-  };
+  return failCallAfter(FileCall::create, osError, 1);
 }
 
 // One case at least for every line the report can hold.
@@ -150,11 +155,7 @@ const ReportCase REPORT_CASES[] = {
                },
                "target.txt", "\r1\r", 1,
                "kestrune: target.txt: disk full; the block is incomplete\n"},
-    ReportCase{"AWriteFails", LIST,
-               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                 faults.failCall(FileCall::write, 29, 3);
-               },
-               "target.txt", "\r1\r", 1,
+    ReportCase{"AWriteFails", LIST, failCallAfter(FileCall::write, 29, 3), "target.txt", "\r1\r", 1,
                "kestrune: target.txt: could not be written; the block is incomplete\n"},
     ReportCase{"SignatureMissing", "1\r\nGone\r\ngone.sig\r\n", NOTHING, "target.txt", "\r1\r", 1,
                "kestrune: gone.sig: no such file; the block was appended without its lines\n"},
@@ -190,36 +191,24 @@ const ReportCase REPORT_CASES[] = {
     // line end), then the signature's first block, its second, and the one
     // that finds its end. The signature's second fails, in the middle of the
     // 300-byte line.
-    ReportCase{"ASignatureLineCannotBeRead", LIST,
-               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                 faults.failCall(FileCall::read, 30, 3);
-               },
+    ReportCase{"ASignatureLineCannotBeRead", LIST, failCallAfter(FileCall::read, 30, 3),
                "target.txt", "\r2\r", 1,
                "kestrune: short.sig: could not be read whole; the block is incomplete\n"},
     // work.sig is read in one block; the read that looks for more after
     // its last byte fails, or the seek before it (after the target's three:
     // to its end, back to its last bytes, to its end again): every line is
     // in the block, but the program cannot know.
-    ReportCase{"TheReadAfterTheLastByteFails", LIST,
-               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                 faults.failCall(FileCall::read, 30, 3);
-               },
+    ReportCase{"TheReadAfterTheLastByteFails", LIST, failCallAfter(FileCall::read, 30, 3),
                "target.txt", "\r1\r", 1,
                "kestrune: work.sig: could not be read to its end; the block may be "
                "incomplete\n"},
-    ReportCase{"TheSeekAfterTheLastByteFails", LIST,
-               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                 faults.failCall(FileCall::seek, 25, 5);
-               },
+    ReportCase{"TheSeekAfterTheLastByteFails", LIST, failCallAfter(FileCall::seek, 25, 5),
                "target.txt", "\r1\r", 1,
                "kestrune: work.sig: could not be read to its end; the block may be "
                "incomplete\n"},
     // The closes: the list's, the signature's, the target's.
-    ReportCase{"TheTargetCannotBeClosed", LIST,
-               [](platform::MemoryFileSystem&, testing::FaultFileSystem& faults) {
-                 faults.failCall(FileCall::close, 31, 2);
-               },
-               "target.txt", "\r1\r", 1,
+    ReportCase{"TheTargetCannotBeClosed", LIST, failCallAfter(FileCall::close, 31, 2), "target.txt",
+               "\r1\r", 1,
                "kestrune: target.txt: could not be closed; the block may be incomplete\n"},
 };
 
