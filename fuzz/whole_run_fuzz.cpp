@@ -6,10 +6,10 @@
 // line told there is one "kestrune: " line without control bytes; every
 // file keeps its old bytes, at most one file grows (or is created),
 // and what it gains is one whole signature block (a beginning of one when a
-// write failed for want of space). The run never waits, as no other program
-// holds a file; the screen ends blank in 7 on 0 with the cursor at the top
-// left, and no handle stays open. The command line comes the Windows way
-// or as POSIX arguments.
+// write failed for want of space), its lines ended as the file's last line
+// end within reach says, else as the signature file's first one does. The run never waits, as no
+// other program holds a file; the screen ends blank in 7 on 0 with the cursor at the top left, and
+// no handle stays open. The command line comes the Windows way or as POSIX arguments.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/run_error.h"
@@ -40,6 +41,7 @@ using kestrune::testing::blockOf;
 using kestrune::testing::keyDown;
 using kestrune::testing::keyEvent;
 using kestrune::testing::pressKey;
+using kestrune::testing::withLf;
 
 constexpr std::uint8_t ENTER = 13;
 constexpr std::uint8_t BACKSPACE = 8;
@@ -55,27 +57,61 @@ constexpr std::array<std::string_view, 9> TARGET_NAMES = {
 
 using Files = std::map<std::string, std::string, std::less<>>;
 
-/// What the append copies of a signature file: its lines up to the first
-/// Ctrl-Z, each line ended by a CR (and one LF behind it), each written
-/// back with CR LF.
-std::string copiedLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(static_cast<char>(CTRL_Z)));
+/// A signature file's data: its bytes up to the first Ctrl-Z.
+std::string_view dataOf(std::string_view bytes) {
+  return bytes.substr(0, bytes.find(static_cast<char>(CTRL_Z)));
+}
+
+/// Whether a signature file's lines end in LF: its data's first line end is
+/// an LF alone.
+bool endsLinesInLf(std::string_view data) {
+  const std::size_t first = data.find_first_of("\r\n");
+  return first != std::string_view::npos && data[first] == '\n';
+}
+
+/// What the append copies of a signature file's data: its lines, each
+/// written back with CR LF. A CR ends a line and takes one LF behind it
+/// along; in a file whose lines end in LF, an LF alone ends one too.
+std::string copiedLines(std::string_view data) {
+  const std::string_view stops = endsLinesInLf(data) ? "\r\n" : "\r";
   std::string copy;
-  while (!bytes.empty()) {
-    const std::size_t cr = bytes.find('\r');
-    copy.append(bytes.substr(0, cr)).append("\r\n");
-    if (cr == std::string_view::npos) break;
-    bytes.remove_prefix(cr + 1);
-    if (!bytes.empty() && bytes.front() == '\n') bytes.remove_prefix(1);
+  while (!data.empty()) {
+    const std::size_t stop = data.find_first_of(stops);
+    copy.append(data.substr(0, stop)).append("\r\n");
+    if (stop == std::string_view::npos) break;
+    const bool cr = data[stop] == '\r';
+    data.remove_prefix(stop + 1);
+    if (cr && !data.empty() && data.front() == '\n') data.remove_prefix(1);
   }
   return copy;
 }
 
-/// Every block a run may append: one per file the list could name, and
-/// the block without signature lines.
-std::vector<std::string> possibleBlocks(const Files& before) {
-  std::vector<std::string> blocks{blockOf("")};
-  for (const auto& [name, bytes] : before) blocks.push_back(blockOf(copiedLines(bytes)));
+enum class LineEnd { none, lf, crLf };
+
+/// The line end of a target's last line within the 4 KiB the program looks
+/// back over; the byte before them still tells a CR before an LF.
+LineEnd lastLineEndOf(std::string_view target) {
+  constexpr std::size_t REACH = 4096;
+  const std::size_t last = target.find_last_of("\r\n");
+  if (last == std::string_view::npos || target.size() - last > REACH) return LineEnd::none;
+  if (target[last] == '\r' || (last > 0 && target[last - 1] == '\r')) return LineEnd::crLf;
+  return LineEnd::lf;
+}
+
+/// Every block a run may append to a file that held `kept`: one per file
+/// the list could name, and the block without signature lines, each with
+/// the line ends it would take there.
+std::vector<std::string> possibleBlocks(const Files& before, std::string_view kept) {
+  const LineEnd target = lastLineEndOf(kept);
+  const auto ended = [target](std::string block, bool signatureInLf) {
+    const bool lf = target == LineEnd::lf || (target == LineEnd::none && signatureInLf);
+    return lf ? withLf(std::move(block)) : block;
+  };
+  std::vector<std::string> blocks{ended(blockOf(""), false)};
+  for (const auto& [name, bytes] : before) {
+    const std::string_view data = dataOf(bytes);
+    blocks.push_back(ended(blockOf(copiedLines(data)), endsLinesInLf(data)));
+  }
   return blocks;
 }
 
@@ -136,7 +172,6 @@ bool isBeginningOf(std::string_view part, std::string_view whole) {
 
 /// Old bytes stay, and at most one file gains a block or a beginning of one.
 void requireWholeBlocks(const Files& before, const Files& after, bool writesMayFail) {
-  const std::vector<std::string> blocks = possibleBlocks(before);
   int grown = 0;
   for (const auto& [name, bytes] : after) {
     const auto old = before.find(name);
@@ -146,7 +181,7 @@ void requireWholeBlocks(const Files& before, const Files& after, bool writesMayF
     if (added.empty() && old != before.end()) continue;
     ++grown;
     bool fits = false;
-    for (const std::string& block : blocks)
+    for (const std::string& block : possibleBlocks(before, kept))
       fits = fits || added == block || (writesMayFail && isBeginningOf(added, block));
     require(fits);
   }

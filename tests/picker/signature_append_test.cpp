@@ -11,6 +11,7 @@ namespace kestrune {
 namespace {
 
 using testing::blockOf;
+using testing::withLf;
 
 SignatureTable oneEntry(const std::string& path) {
   SignatureTable table;
@@ -63,13 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string(300, 'a') + "\r\n" + std::string(200, 'b') + "\r\n",
                  std::string(300, 'a') + "\r\n" + std::string(200, 'b') + "\r\n"}),
     [](const ::testing::TestParamInfo<CopyCase>& param) { return param.param.name; });
-
-/// `bytes` with each CR LF made a lone LF.
-std::string withLf(std::string bytes) {
-  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at))
-    bytes.erase(at, 1);
-  return bytes;
-}
 
 struct LineEndCase {
   const char* name;

@@ -14,6 +14,12 @@ std::string blockOf(std::string_view signatureLines) {
   return block;
 }
 
+std::string withLf(std::string bytes) {
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at))
+    bytes.erase(at, 1);
+  return bytes;
+}
+
 TestPlatform::TestPlatform(int width, int height, platform::FileSystem* files,
                            std::string commandLine, platform::CommandLineStyle style)
     : console(width, height),

@@ -19,6 +19,10 @@ namespace kestrune::testing {
 /// blank line and the tagline.
 std::string blockOf(std::string_view signatureLines);
 
+/// `bytes` with each CR LF made a lone LF: a block as appended to a file
+/// whose lines end in LF (the lines copied hold no CR of their own).
+std::string withLf(std::string bytes);
+
 /// One whole run's platform on an in-memory console of the given size, on
 /// `files` (a file system that refuses everything when none is given).
 /// A look at an empty input queue throws KeysExhausted, so a run whose keys
